@@ -1,0 +1,1 @@
+// TZMDBTree, TZMDBQbe and TZInfoAyuda come here.

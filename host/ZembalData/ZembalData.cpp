@@ -1,0 +1,1 @@
+// XClientDataSet and XDCOMConnection come here.

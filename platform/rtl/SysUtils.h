@@ -1,0 +1,24 @@
+#pragma once
+// Text rules of the platform's run-time library, as the module relies on them.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// Removes every character with a code of 32 or below at both ends.
+QString Trim(const QString &s);
+// Changes the letters a..z to A..Z and nothing else.
+QString UpperCase(const QString &s);
+// An optional sign and decimal digits, or the hexadecimal forms $1F and 0x1F
+// (hexadecimal texts may use the whole unsigned 32-bit range and wrap).
+// No blanks, no group separators. Raises EConvertError
+// "'<text>' is not a valid integer value".
+int32_t StrToInt(const QString &s);
+// StrToInt without the exception.
+bool TryStrToInt(const QString &s, int32_t &value);
+QString IntToStr(int64_t value);
+// Case-sensitive prefix test.
+bool StartsWith(const QString &s, const QString &prefix);
+// Splits at each occurrence of separator; with maxCount > 0 at most maxCount
+// parts, the last holding the rest of the text.
+QStringList Split(const QString &s, const QString &separator, int maxCount = 0);
