@@ -61,6 +61,8 @@ public:
     template <class T>
     void CreateForm(T *&ref)
     {
+        if (BeforeCreateForm)
+            BeforeCreateForm(T::staticMetaObject.className());
         void *memory = ::operator new(sizeof(T));
         ref = static_cast<T *>(memory);
         T *instance = nullptr;
@@ -79,6 +81,10 @@ public:
             throw;
         }
     }
+
+    // Called with the class name before CreateForm constructs an instance; an
+    // exception it raises fails that creation as a failing constructor would.
+    std::function<void(const char *className)> BeforeCreateForm;
 
     // The default exception handler: shows the exception's message.
     void HandleException(const std::exception &e);
