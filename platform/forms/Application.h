@@ -35,6 +35,8 @@ public:
 protected:
     // Lets the owned components go without freeing them.
     void ReleaseComponents();
+    // Frees the owned components, the last created first.
+    void DestroyComponents();
 
 private:
     void insert(TComponent *c) { components_.push_back(c); }
@@ -73,6 +75,7 @@ public:
             ::operator delete(memory);
             throw;
         }
+        ResolveFixups(instance);
         try {
             instance->AfterConstruction();
         } catch (...) {
@@ -81,6 +84,14 @@ public:
             throw;
         }
     }
+
+    // A reference to a component of another form by the form's name, as in
+    // "frmGnOsgar.DCOMCnction": resolve runs with the form once a component
+    // of that name exists (at once when it exists already), after its
+    // construction and before its creation handler. A requester's pending
+    // references go when it is freed.
+    void AddFixup(TComponent *requester, const QString &componentName, std::function<void(TComponent *)> resolve);
+    void RemoveFixups(TComponent *requester);
 
     // Called with the class name before CreateForm constructs an instance; an
     // exception it raises fails that creation as a failing constructor would.
@@ -92,6 +103,16 @@ public:
     // handler that Qt calls runs inside it, so nothing crosses the event loop.
     void Guard(const std::function<void()> &f);
 
+private:
+    void ResolveFixups(TComponent *created);
+    struct Fixup {
+        TComponent *requester;
+        QString name;
+        std::function<void(TComponent *)> resolve;
+    };
+    std::vector<Fixup> fixups_;
+
+public:
     // Where HandleException sends messages; the form layer installs its
     // message presenter here.
     std::function<void(const QString &)> ShowExceptionMessage;
