@@ -26,7 +26,10 @@
 //   CurrentRow().
 // - stateChanged(): State() changed.
 // Between DisableControls() and the matching EnableControls() no signal is
-// emitted; EnableControls() then emits rowsChanged() and scrolled() once.
+// emitted; EnableControls() then emits activeChanged(), stateChanged(),
+// rowsChanged() and scrolled() once. Fields that Open made (a dataset without
+// persistent fields) are freed by the next Close: drop them on
+// activeChanged(false).
 //
 // Reading rows without moving the cursor: RowCount(), RowValue(row, field) and
 // RowText(row, field) read any visible row; row CurrentRow() is the cursor's.
@@ -245,6 +248,7 @@ public:
     ParamData Data() const { return {name_, type_, value_}; }
 
 private:
+    friend class TParams;
     QString name_;
     TFieldType type_;
     TParamType paramType_;
@@ -354,6 +358,10 @@ public:
     // Posts a modified edit or insert, cancels an unmodified one.
     void CheckBrowseMode();
     bool Modified() const;
+    // Whether assigning a data field while editing or inserting computes the
+    // calculated fields again (on by default).
+    bool AutoCalcFields() const;
+    void SetAutoCalcFields(bool on);
 
     // --- Filter: the six comparisons (= <> < <= > >=) between a field and a
     // number or a quoted text ('it''s'), IS NULL, IS NOT NULL, AND, OR, NOT
@@ -411,6 +419,7 @@ protected:
 
 private:
     friend class TField;
+    std::unique_ptr<TField> makeField(const TFieldDef &def, int index, bool persistent);
     struct Impl;
     std::unique_ptr<Impl> d;
 };
