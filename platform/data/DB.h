@@ -72,7 +72,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TProviderFlags)
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
-// A persistent field, declared once as data, for example
+// A persistent field, declared once as data. Every member has a default, so a
+// designated initializer names only what it sets:
 //   {.name = "cod_empr", .type = ftSmallint, .displayLabel = "Código Empresa",
 //    .providerFlags = pfInUpdate | pfInWhere | pfInKey}
 //   {.name = "ide_arbo", .type = ftFixedChar, .size = 2, .fixedChar = true}
@@ -80,25 +81,25 @@ enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 //    .lookupDataSet = cdsEmpresas, .keyFields = "cod_empr",
 //    .lookupKeyFields = "COD_EMPR", .lookupResultField = "NOM_EMPR"}
 struct TFieldDef {
-    QString name;                // a data field's column in the answer, any case
-    TFieldType type = ftUnknown; // ftUnknown: the type of the answer's column
-    int size = 0;                // characters of a text field; 0: any length
-    bool fixedChar = false;      // a text of a fixed width
+    QString name{};               // a data field's column in the answer, any case
+    TFieldType type = ftUnknown;  // ftUnknown: the type of the answer's column
+    int size = 0;                 // characters of a text field; 0: any length
+    bool fixedChar = false;       // a text of a fixed width
     TFieldKind kind = fkData;
-    QString displayLabel;        // empty: the field name
+    QString displayLabel{};       // empty: the field name
     TProviderFlags providerFlags = pfInUpdate | pfInWhere;
-    bool required = false;       // Post refuses a null value
-    QString origin;              // the column it comes from, as the form says
+    bool required = false;        // Post refuses a null value
+    QString origin{};             // the column it comes from, as the form says
     // Lookup fields: the result field of the lookup dataset's first row (among
     // those passing its filter) whose lookup key fields equal this row's key
     // fields; several fields are separated by ';'.
     TDataSet *lookupDataSet = nullptr;
-    QString keyFields;
-    QString lookupKeyFields;
-    QString lookupResultField;
-    QString objectName;          // the field object's name: "qryGnferulcod_empr"
-    int displayWidth = 0;        // characters shown; 0: from the size and type
-    bool visible = true;         // shown by grids
+    QString keyFields{};
+    QString lookupKeyFields{};
+    QString lookupResultField{};
+    QString objectName{};         // the field object's name: "qryGnferulcod_empr"
+    int displayWidth = 0;         // characters shown; 0: from the size and type
+    bool visible = true;          // shown by grids
 };
 
 // A field of a dataset: the value of its current row. Reading a field of a
@@ -200,7 +201,7 @@ enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 
 // A parameter declared with the dataset: {"COD_EMPR", ftSmallint}.
 struct TParamDef {
-    QString name;
+    QString name{};
     TFieldType type = ftUnknown;
     TParamType paramType = ptInput;
 };
