@@ -511,9 +511,8 @@ struct TDataSet::Impl {
             Column column(f->type_);
             column.reserve(packet.rowCount);
             const QVariantList &values = packet.values[source[k]];
-            QVariant v;
             for (const QVariant &raw : values) {
-                if (!dbvalues::TryCoerce(raw, f->type_, v))
+                if (!column.appendConverted(raw))
                     error(QStringLiteral("Field '%1': %2").arg(f->def_.name, [&] {
                         try {
                             dbvalues::Coerce(raw, f->type_);
@@ -522,7 +521,6 @@ struct TDataSet::Impl {
                         }
                         return QString();
                     }()));
-                column.append(v);
             }
             loaded.push_back(std::move(column));
         }

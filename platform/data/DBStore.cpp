@@ -104,6 +104,58 @@ void Column::append(const QVariant &value)
     }
 }
 
+bool Column::appendConverted(const QVariant &value)
+{
+    // The usual case first: the answer already holds the type's representation.
+    if (!value.isNull()) {
+        const int id = value.typeId();
+        bool direct = false;
+        switch (storage_) {
+        case Storage::Int:
+            if (id == QMetaType::Int && type_ != ftBoolean) {
+                dropIndex();
+                nulls_.push_back(0);
+                ints_.push_back(value.toInt());
+                direct = true;
+            }
+            break;
+        case Storage::Text:
+            if (id == QMetaType::QString) {
+                dropIndex();
+                nulls_.push_back(0);
+                texts_.push_back(value.toString());
+                direct = true;
+            }
+            break;
+        case Storage::DateTime:
+            if (id == QMetaType::QDateTime && value.toDateTime().isValid()) {
+                dropIndex();
+                nulls_.push_back(0);
+                dates_.push_back(value.toDateTime());
+                direct = true;
+            }
+            break;
+        case Storage::Float:
+            if (id == QMetaType::Double) {
+                dropIndex();
+                nulls_.push_back(0);
+                floats_.push_back(value.toDouble());
+                direct = true;
+            }
+            break;
+        case Storage::Bytes:
+            break;
+        }
+        if (direct)
+            return true;
+    }
+    QVariant converted;
+    if (!dbvalues::TryCoerce(value, type_, converted))
+        return false;
+    append(converted);
+    return true;
+}
+
 void Column::set(int row, const QVariant &value)
 {
     dropIndex();

@@ -35,6 +35,9 @@ public:
 
     // The value must be in the representation of the type, or null.
     void append(const QVariant &value);
+    // Appends a value of any kind, converted to the type (dbvalues::Coerce);
+    // false, with nothing appended, when it cannot be.
+    bool appendConverted(const QVariant &value);
     void set(int row, const QVariant &value);
     void removeAt(int row);
 
