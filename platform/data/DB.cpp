@@ -496,7 +496,7 @@ struct TDataSet::Impl {
                 def.type = col.type != ftUnknown ? col.type : dbvalues::InferType(packet.values[c]);
                 def.size = col.size;
                 def.fixedChar = def.type == ftFixedChar;
-                made.push_back(q->makeField(def, int(c), false));
+                made.push_back(q->makeField(def, int(c)));
                 made.back()->slot_ = int(c);
                 order.push_back(made.back().get());
                 data.push_back(made.back().get());
@@ -856,9 +856,8 @@ struct TDataSet::Impl {
 
 // ---------------------------------------------------------------- TField
 
-TField::TField(TDataSet *dataSet, TFieldDef def, TFieldType type, int index, bool persistent)
-    : dataSet_(dataSet), def_(std::move(def)), type_(type), index_(index), persistent_(persistent),
-      lookupDataSet_(def_.lookupDataSet)
+TField::TField(TDataSet *dataSet, TFieldDef def, TFieldType type, int index)
+    : dataSet_(dataSet), def_(std::move(def)), type_(type), index_(index), lookupDataSet_(def_.lookupDataSet)
 {
 }
 
@@ -1237,9 +1236,9 @@ TDataSet::TDataSet(QObject *parent) : QObject(parent), d(std::make_unique<Impl>(
 
 TDataSet::~TDataSet() = default;
 
-std::unique_ptr<TField> TDataSet::makeField(const TFieldDef &def, int index, bool persistent)
+std::unique_ptr<TField> TDataSet::makeField(const TFieldDef &def, int index)
 {
-    return std::unique_ptr<TField>(new TField(this, def, def.type, index, persistent));
+    return std::unique_ptr<TField>(new TField(this, def, def.type, index));
 }
 
 QVector<TField *> TDataSet::DefineFields(const QVector<TFieldDef> &defs)
@@ -1266,7 +1265,7 @@ QVector<TField *> TDataSet::DefineFields(const QVector<TFieldDef> &defs)
             def.type = ftString;
         if (def.type == ftFixedChar)
             def.fixedChar = true;
-        auto field = makeField(def, int(d->fields.fields_.size()), true);
+        auto field = makeField(def, int(d->fields.fields_.size()));
         TField *f = field.get();
         if (def.kind == fkData) {
             f->slot_ = int(d->persistentData.size());

@@ -170,13 +170,12 @@ public:
 
 private:
     friend class TDataSet;
-    TField(TDataSet *dataSet, TFieldDef def, TFieldType type, int index, bool persistent);
+    TField(TDataSet *dataSet, TFieldDef def, TFieldType type, int index);
 
     TDataSet *dataSet_;
     TFieldDef def_;
     TFieldType type_;
     int index_;
-    bool persistent_;
     QPointer<TDataSet> lookupDataSet_;
     int slot_ = -1;  // column of a data field, entry of a calculated field
 };
@@ -420,7 +419,7 @@ protected:
 
 private:
     friend class TField;
-    std::unique_ptr<TField> makeField(const TFieldDef &def, int index, bool persistent);
+    std::unique_ptr<TField> makeField(const TFieldDef &def, int index);
     struct Impl;
     std::unique_ptr<Impl> d;
 };
