@@ -22,8 +22,8 @@
 //   RowCount() and every row again.
 // - rowChanged(int row): the values of one visible row changed (a field
 //   assigned while editing or inserting, an edit posted or cancelled).
-// - scrolled(): the current row is another one, or there is none: read
-//   CurrentRow().
+// - scrolled(): the cursor was placed on a row (another one, or its own again
+//   by First, Last or Locate), or there is no row now: read CurrentRow().
 // - stateChanged(): State() changed.
 // Between DisableControls() and the matching EnableControls() no signal is
 // emitted; EnableControls() then emits activeChanged(), stateChanged(),
@@ -102,12 +102,16 @@ struct TFieldDef {
     bool visible = true;          // shown by grids
 };
 
-// A field of a dataset: the value of its current row. Reading a field of a
-// closed dataset, or of an open one without rows, gives null. Values are
-// kept in the field's type: an assigned value, like a value of the answer, is
-// converted to it (EConvertError when it cannot be); a text longer than the
-// size of its field is cut to it.
-// Null reads as 0, 0.0, false, an empty text, an invalid date-time or no bytes.
+// A field of a dataset: the value of its current row (of the row being
+// computed, inside OnCalcFields; of the edit buffer, while editing or
+// inserting). Reading a field of a closed dataset, or of an open one without
+// rows, gives null. Values are kept in the field's type: an assigned value,
+// like a value of the answer, is converted to it (EConvertError when it cannot
+// be; an answer that cannot be raises on Open, naming the field); an assigned
+// text longer than the field's size is cut to it. Null reads as 0, 0.0,
+// false, an empty text, an invalid date-time or no bytes. AsString of a
+// date-time is "yyyy-MM-dd HH:mm:ss" (the date alone at midnight);
+// DisplayText follows the locale.
 class TField {
 public:
     TField(const TField &) = delete;
