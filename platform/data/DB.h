@@ -22,11 +22,14 @@
 //   RowCount() and every row again.
 // - rowChanged(int row): the values of one visible row changed (a field
 //   assigned while editing or inserting, an edit posted or cancelled).
-// - scrolled(): the current row is another one, or there is none: read
-//   CurrentRow().
+// - scrolled(): the cursor was placed on a row (another one, or its own again
+//   by First, Last or Locate), or there is no row now: read CurrentRow().
 // - stateChanged(): State() changed.
 // Between DisableControls() and the matching EnableControls() no signal is
-// emitted; EnableControls() then emits rowsChanged() and scrolled() once.
+// emitted; EnableControls() then emits activeChanged(), stateChanged(),
+// rowsChanged() and scrolled() once. Fields that Open made (a dataset without
+// persistent fields) are freed by the next Close: drop them on
+// activeChanged(false).
 //
 // Reading rows without moving the cursor: RowCount(), RowValue(row, field) and
 // RowText(row, field) read any visible row; row CurrentRow() is the cursor's.
@@ -69,7 +72,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TProviderFlags)
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
-// A persistent field, declared once as data, for example
+// A persistent field, declared once as data. Every member has a default, so a
+// designated initializer names only what it sets:
 //   {.name = "cod_empr", .type = ftSmallint, .displayLabel = "Código Empresa",
 //    .providerFlags = pfInUpdate | pfInWhere | pfInKey}
 //   {.name = "ide_arbo", .type = ftFixedChar, .size = 2, .fixedChar = true}
@@ -77,33 +81,37 @@ enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 //    .lookupDataSet = cdsEmpresas, .keyFields = "cod_empr",
 //    .lookupKeyFields = "COD_EMPR", .lookupResultField = "NOM_EMPR"}
 struct TFieldDef {
-    QString name;                // a data field's column in the answer, any case
-    TFieldType type = ftUnknown; // ftUnknown: the type of the answer's column
-    int size = 0;                // characters of a text field; 0: any length
-    bool fixedChar = false;      // a text of a fixed width
+    QString name{};               // a data field's column in the answer, any case
+    TFieldType type = ftUnknown;  // ftUnknown: the type of the answer's column
+    int size = 0;                 // characters of a text field; 0: any length
+    bool fixedChar = false;       // a text of a fixed width
     TFieldKind kind = fkData;
-    QString displayLabel;        // empty: the field name
+    QString displayLabel{};       // empty: the field name
     TProviderFlags providerFlags = pfInUpdate | pfInWhere;
-    bool required = false;       // Post refuses a null value
-    QString origin;              // the column it comes from, as the form says
+    bool required = false;        // Post refuses a null value
+    QString origin{};             // the column it comes from, as the form says
     // Lookup fields: the result field of the lookup dataset's first row (among
     // those passing its filter) whose lookup key fields equal this row's key
     // fields; several fields are separated by ';'.
     TDataSet *lookupDataSet = nullptr;
-    QString keyFields;
-    QString lookupKeyFields;
-    QString lookupResultField;
-    QString objectName;          // the field object's name: "qryGnferulcod_empr"
-    int displayWidth = 0;        // characters shown; 0: from the size and type
-    bool visible = true;         // shown by grids
+    QString keyFields{};
+    QString lookupKeyFields{};
+    QString lookupResultField{};
+    QString objectName{};         // the field object's name: "qryGnferulcod_empr"
+    int displayWidth = 0;         // characters shown; 0: from the size and type
+    bool visible = true;          // shown by grids
 };
 
-// A field of a dataset: the value of its current row. Reading a field of a
-// closed dataset, or of an open one without rows, gives null. Values are
-// kept in the field's type: an assigned value, like a value of the answer, is
-// converted to it (EConvertError when it cannot be); a text longer than the
-// size of its field is cut to it.
-// Null reads as 0, 0.0, false, an empty text, an invalid date-time or no bytes.
+// A field of a dataset: the value of its current row (of the row being
+// computed, inside OnCalcFields; of the edit buffer, while editing or
+// inserting). Reading a field of a closed dataset, or of an open one without
+// rows, gives null. Values are kept in the field's type: an assigned value,
+// like a value of the answer, is converted to it (EConvertError when it cannot
+// be; an answer that cannot be raises on Open, naming the field); an assigned
+// text longer than the field's size is cut to it. Null reads as 0, 0.0,
+// false, an empty text, an invalid date-time or no bytes. AsString of a
+// date-time is "yyyy-MM-dd HH:mm:ss" (the date alone at midnight);
+// DisplayText follows the locale.
 class TField {
 public:
     TField(const TField &) = delete;
@@ -166,13 +174,12 @@ public:
 
 private:
     friend class TDataSet;
-    TField(TDataSet *dataSet, TFieldDef def, TFieldType type, int index, bool persistent);
+    TField(TDataSet *dataSet, TFieldDef def, TFieldType type, int index);
 
     TDataSet *dataSet_;
     TFieldDef def_;
     TFieldType type_;
     int index_;
-    bool persistent_;
     QPointer<TDataSet> lookupDataSet_;
     int slot_ = -1;  // column of a data field, entry of a calculated field
 };
@@ -197,7 +204,7 @@ enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 
 // A parameter declared with the dataset: {"COD_EMPR", ftSmallint}.
 struct TParamDef {
-    QString name;
+    QString name{};
     TFieldType type = ftUnknown;
     TParamType paramType = ptInput;
 };
@@ -245,6 +252,7 @@ public:
     ParamData Data() const { return {name_, type_, value_}; }
 
 private:
+    friend class TParams;
     QString name_;
     TFieldType type_;
     TParamType paramType_;
@@ -354,6 +362,10 @@ public:
     // Posts a modified edit or insert, cancels an unmodified one.
     void CheckBrowseMode();
     bool Modified() const;
+    // Whether assigning a data field while editing or inserting computes the
+    // calculated fields again (on by default).
+    bool AutoCalcFields() const;
+    void SetAutoCalcFields(bool on);
 
     // --- Filter: the six comparisons (= <> < <= > >=) between a field and a
     // number or a quoted text ('it''s'), IS NULL, IS NOT NULL, AND, OR, NOT
@@ -411,6 +423,7 @@ protected:
 
 private:
     friend class TField;
+    std::unique_ptr<TField> makeField(const TFieldDef &def, int index);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

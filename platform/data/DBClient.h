@@ -53,7 +53,7 @@ protected:
     virtual QString UpdateTableName() const { return {}; }
 
 private:
-    IAppServer &server(const char *operation);
+    IAppServer &server();
 
     QString commandText_;
     QString providerName_;
