@@ -25,9 +25,11 @@ typedef uintptr_t ZHWND;
  * parameter string ("<tree id> <program> <caption> [AND...]", blanks separate,
  * double quotes group) and "<client version>;<client date>". The texts are
  * copied; the caller keeps and frees them; a null BSTR is an empty text.
- * Returns the main window's handle (the window is not shown), or 0 when the
- * creation of a form failed with an exception. A start while started first
- * frees the running instances, as the stop entry does. */
+ * Returns the main window's handle; the window is not shown. When the
+ * creation of a form fails, its exception reaches the caller, the forms
+ * created before it stay alive until ZVeUnLoadDll, and sizing does nothing.
+ * A start while started first frees the running instances, as the stop entry
+ * does, so there is never more than one set. */
 ZHWND ZVeLoadDll(ZHWND host, BSTR protocol, BSTR alias, BSTR server, BSTR user,
                  BSTR password, BSTR company, BSTR parameters, BSTR versionAndDate);
 

@@ -35,6 +35,8 @@ public:
 protected:
     // Lets the owned components go without freeing them.
     void ReleaseComponents();
+    // Frees the owned components, the last created first.
+    void DestroyComponents();
 
 private:
     void insert(TComponent *c) { components_.push_back(c); }
@@ -61,6 +63,8 @@ public:
     template <class T>
     void CreateForm(T *&ref)
     {
+        if (BeforeCreateForm)
+            BeforeCreateForm(T::staticMetaObject.className());
         void *memory = ::operator new(sizeof(T));
         ref = static_cast<T *>(memory);
         T *instance = nullptr;
@@ -71,6 +75,7 @@ public:
             ::operator delete(memory);
             throw;
         }
+        ResolveFixups(instance);
         try {
             instance->AfterConstruction();
         } catch (...) {
@@ -80,6 +85,18 @@ public:
         }
     }
 
+    // A reference to a component of another form by the form's name, as in
+    // "frmGnOsgar.DCOMCnction": resolve runs with the form once a component
+    // of that name exists (at once when it exists already), after its
+    // construction and before its creation handler. A requester's pending
+    // references go when it is freed.
+    void AddFixup(TComponent *requester, const QString &componentName, std::function<void(TComponent *)> resolve);
+    void RemoveFixups(TComponent *requester);
+
+    // Called with the class name before CreateForm constructs an instance; an
+    // exception it raises fails that creation as a failing constructor would.
+    std::function<void(const char *className)> BeforeCreateForm;
+
     // The default exception handler: shows the exception's message in an
     // error box with an OK button, through the message presenter (Dialogs.h).
     void HandleException(const std::exception &e);
@@ -87,6 +104,16 @@ public:
     // handler that Qt calls runs inside it, so nothing crosses the event loop.
     void Guard(const std::function<void()> &f);
 
+private:
+    void ResolveFixups(TComponent *created);
+    struct Fixup {
+        TComponent *requester;
+        QString name;
+        std::function<void(TComponent *)> resolve;
+    };
+    std::vector<Fixup> fixups_;
+
+public:
     // When set, HandleException hands the message here instead of showing it.
     std::function<void(const QString &)> ShowExceptionMessage;
 };

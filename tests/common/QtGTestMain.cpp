@@ -1,5 +1,4 @@
-// The main of widget tests: a QApplication for the whole run, offscreen unless
-// the environment names another platform.
+// gtest main for tests that need a QApplication (widgets, offscreen).
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -7,7 +6,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

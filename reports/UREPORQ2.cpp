@@ -1,0 +1,7 @@
+#include "reports/UREPORQ2.h"
+
+TRptReporteMaestro::TRptReporteMaestro(TComponent *owner) : TForm(owner)
+{
+}
+
+TRptReporteMaestro::~TRptReporteMaestro() = default;
