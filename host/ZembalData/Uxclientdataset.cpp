@@ -1,0 +1,34 @@
+#include "Uxclientdataset.h"
+
+XClientDataSet::XClientDataSet(QObject *parent) : TClientDataSet(parent) {}
+
+XClientDataSet::~XClientDataSet() = default;
+
+QString XClientDataSet::CommandText() const
+{
+    QString text;
+    for (const QString &line : sql_.Items())
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+void XClientDataSet::SetCommandText(const QString &text)
+{
+    sql_.Clear();
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        sql_.Add(text.mid(start, end - start));
+        if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n')
+            ++end;
+        start = end + 1;
+    }
+}
+
+XDCOMConnection *XClientDataSet::RemoteServer() const
+{
+    return qobject_cast<XDCOMConnection *>(TClientDataSet::RemoteServer());
+}

@@ -1,1 +1,0 @@
-// XClientDataSet and XDCOMConnection come here.

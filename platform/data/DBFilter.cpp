@@ -1,0 +1,538 @@
+#include "data/DBFilter.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace dbfilter {
+
+using dbstore::Column;
+using dbvalues::Storage;
+
+namespace {
+
+enum class Tri { False, True, Unknown };
+
+enum class Cmp { Eq, Ne, Lt, Le, Gt, Ge };
+
+enum class Tok { End, Name, Number, Text, LParen, RParen, Op, Minus, Plus, And, Or, Not, Is, Null };
+
+struct Token {
+    Tok kind = Tok::End;
+    QString text;
+    Cmp op = Cmp::Eq;
+    qsizetype pos = 0;
+};
+
+// A constant in the representation of the field it is compared with.
+struct Constant {
+    qint64 i = 0;
+    double f = 0;
+    bool isFloat = false;  // a non-integral number compared with an integer field
+    QString s;
+    QDateTime dt;
+};
+
+template <typename T>
+int order(const T &a, const T &b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+bool holds(Cmp op, int c)
+{
+    switch (op) {
+    case Cmp::Eq:
+        return c == 0;
+    case Cmp::Ne:
+        return c != 0;
+    case Cmp::Lt:
+        return c < 0;
+    case Cmp::Le:
+        return c <= 0;
+    case Cmp::Gt:
+        return c > 0;
+    case Cmp::Ge:
+        return c >= 0;
+    }
+    return false;
+}
+
+Cmp mirrored(Cmp op)
+{
+    switch (op) {
+    case Cmp::Lt:
+        return Cmp::Gt;
+    case Cmp::Le:
+        return Cmp::Ge;
+    case Cmp::Gt:
+        return Cmp::Lt;
+    case Cmp::Ge:
+        return Cmp::Le;
+    case Cmp::Eq:
+    case Cmp::Ne:
+        break;
+    }
+    return op;
+}
+
+class Lexer {
+public:
+    explicit Lexer(const QString &text) : t_(text) {}
+
+    Token next()
+    {
+        while (i_ < t_.size() && t_[i_].isSpace())
+            ++i_;
+        Token tok;
+        tok.pos = i_;
+        if (i_ >= t_.size())
+            return tok;
+        const QChar c = t_[i_];
+        if (c == u'(' || c == u')') {
+            tok.kind = c == u'(' ? Tok::LParen : Tok::RParen;
+            ++i_;
+            return tok;
+        }
+        if (c == u'-' || c == u'+') {
+            tok.kind = c == u'-' ? Tok::Minus : Tok::Plus;
+            ++i_;
+            return tok;
+        }
+        if (c == u'=' || c == u'<' || c == u'>') {
+            tok.kind = Tok::Op;
+            const QChar n = i_ + 1 < t_.size() ? t_[i_ + 1] : QChar();
+            if (c == u'=') {
+                tok.op = Cmp::Eq;
+                ++i_;
+            } else if (c == u'<' && n == u'>') {
+                tok.op = Cmp::Ne;
+                i_ += 2;
+            } else if (n == u'=') {
+                tok.op = c == u'<' ? Cmp::Le : Cmp::Ge;
+                i_ += 2;
+            } else {
+                tok.op = c == u'<' ? Cmp::Lt : Cmp::Gt;
+                ++i_;
+            }
+            return tok;
+        }
+        if (c == u'\'') {
+            ++i_;
+            for (;;) {
+                if (i_ >= t_.size())
+                    throw FilterError{QStringLiteral("unterminated text at position %1").arg(tok.pos + 1)};
+                if (t_[i_] == u'\'') {
+                    if (i_ + 1 < t_.size() && t_[i_ + 1] == u'\'') {
+                        tok.text += u'\'';
+                        i_ += 2;
+                        continue;
+                    }
+                    ++i_;
+                    break;
+                }
+                tok.text += t_[i_++];
+            }
+            tok.kind = Tok::Text;
+            return tok;
+        }
+        if (c == u'[') {
+            const qsizetype close = t_.indexOf(u']', i_ + 1);
+            if (close < 0 || close == i_ + 1)
+                throw FilterError{QStringLiteral("bad field name at position %1").arg(tok.pos + 1)};
+            tok.kind = Tok::Name;
+            tok.text = t_.mid(i_ + 1, close - i_ - 1);
+            i_ = close + 1;
+            return tok;
+        }
+        if (c.isDigit() || (c == u'.' && i_ + 1 < t_.size() && t_[i_ + 1].isDigit())) {
+            const qsizetype start = i_;
+            while (i_ < t_.size() && t_[i_].isDigit())
+                ++i_;
+            if (i_ < t_.size() && t_[i_] == u'.') {
+                ++i_;
+                while (i_ < t_.size() && t_[i_].isDigit())
+                    ++i_;
+            }
+            if (i_ < t_.size() && (t_[i_].isLetter() || t_[i_] == u'_'))
+                throw FilterError{QStringLiteral("bad number at position %1").arg(start + 1)};
+            tok.kind = Tok::Number;
+            tok.text = t_.mid(start, i_ - start);
+            return tok;
+        }
+        if (c.isLetter() || c == u'_') {
+            const qsizetype start = i_;
+            while (i_ < t_.size() && (t_[i_].isLetterOrNumber() || t_[i_] == u'_'))
+                ++i_;
+            tok.text = t_.mid(start, i_ - start);
+            const QString upper = tok.text.toUpper();
+            if (upper == u"AND")
+                tok.kind = Tok::And;
+            else if (upper == u"OR")
+                tok.kind = Tok::Or;
+            else if (upper == u"NOT")
+                tok.kind = Tok::Not;
+            else if (upper == u"IS")
+                tok.kind = Tok::Is;
+            else if (upper == u"NULL")
+                tok.kind = Tok::Null;
+            else
+                tok.kind = Tok::Name;
+            return tok;
+        }
+        throw FilterError{QStringLiteral("unexpected '%1' at position %2").arg(c).arg(tok.pos + 1)};
+    }
+
+private:
+    const QString &t_;
+    qsizetype i_ = 0;
+};
+
+}
+
+struct Filter::Node {
+    enum Kind { And, Or, Not, Compare, IsNull, IsNotNull };
+    Kind kind = Compare;
+    std::unique_ptr<Node> a, b;
+    FieldRef field;
+    Cmp op = Cmp::Eq;
+    Constant c;
+
+    Tri eval(const std::vector<Column> &cols, int row) const
+    {
+        switch (kind) {
+        case And: {
+            const Tri x = a->eval(cols, row);
+            if (x == Tri::False)
+                return Tri::False;
+            const Tri y = b->eval(cols, row);
+            if (y == Tri::False)
+                return Tri::False;
+            return x == Tri::True && y == Tri::True ? Tri::True : Tri::Unknown;
+        }
+        case Or: {
+            const Tri x = a->eval(cols, row);
+            if (x == Tri::True)
+                return Tri::True;
+            const Tri y = b->eval(cols, row);
+            if (y == Tri::True)
+                return Tri::True;
+            return x == Tri::False && y == Tri::False ? Tri::False : Tri::Unknown;
+        }
+        case Not: {
+            const Tri x = a->eval(cols, row);
+            return x == Tri::Unknown ? x : (x == Tri::True ? Tri::False : Tri::True);
+        }
+        case IsNull:
+        case IsNotNull: {
+            const bool null = cols[size_t(field.column)].isNull(row);
+            return (null == (kind == IsNull)) ? Tri::True : Tri::False;
+        }
+        case Compare:
+            break;
+        }
+        const Column &col = cols[size_t(field.column)];
+        if (col.isNull(row))
+            return Tri::Unknown;
+        int r = 0;
+        switch (col.storage()) {
+        case Storage::Int:
+            r = c.isFloat ? order(double(col.intAt(row)), c.f) : order(col.intAt(row), c.i);
+            break;
+        case Storage::Float:
+            r = order(col.floatAt(row), c.f);
+            break;
+        case Storage::Text:
+            r = col.textAt(row).compare(c.s);
+            r = r < 0 ? -1 : (r > 0 ? 1 : 0);
+            break;
+        case Storage::DateTime:
+            r = order(col.dateAt(row), c.dt);
+            break;
+        case Storage::Bytes:
+            return Tri::Unknown;
+        }
+        return holds(op, r) ? Tri::True : Tri::False;
+    }
+
+    // The key of an equality served by an index, in the column's representation.
+    QVariant key() const
+    {
+        if (kind == IsNull)
+            return QVariant();
+        switch (dbvalues::StorageOf(field.type)) {
+        case Storage::Int:
+            return QVariant(qlonglong(c.i));
+        case Storage::Float:
+            return QVariant(c.f);
+        case Storage::Text:
+            return QVariant(c.s);
+        case Storage::DateTime:
+            return QVariant(c.dt);
+        case Storage::Bytes:
+            break;
+        }
+        return QVariant();
+    }
+    bool indexable() const
+    {
+        return kind == IsNull || (kind == Compare && op == Cmp::Eq && !c.isFloat);
+    }
+    // An equality of an integer field with a non-integral number: no row.
+    bool matchesNothing() const { return kind == Compare && op == Cmp::Eq && c.isFloat; }
+};
+
+namespace {
+
+using Node = Filter::Node;
+
+class Parser {
+public:
+    Parser(const QString &text, const Resolver &resolve) : lex_(text), resolve_(resolve) { advance(); }
+
+    std::unique_ptr<Node> parse()
+    {
+        if (cur_.kind == Tok::End)
+            throw FilterError{QStringLiteral("the expression is empty")};
+        auto n = parseOr();
+        if (cur_.kind != Tok::End)
+            fail("unexpected text");
+        return n;
+    }
+
+private:
+    void advance() { cur_ = lex_.next(); }
+
+    [[noreturn]] void fail(const char *what) const
+    {
+        throw FilterError{QStringLiteral("%1 at position %2").arg(QLatin1String(what)).arg(cur_.pos + 1)};
+    }
+
+    static std::unique_ptr<Node> join(Node::Kind kind, std::unique_ptr<Node> a, std::unique_ptr<Node> b)
+    {
+        auto n = std::make_unique<Node>();
+        n->kind = kind;
+        n->a = std::move(a);
+        n->b = std::move(b);
+        return n;
+    }
+
+    std::unique_ptr<Node> parseOr()
+    {
+        auto n = parseAnd();
+        while (cur_.kind == Tok::Or) {
+            advance();
+            n = join(Node::Or, std::move(n), parseAnd());
+        }
+        return n;
+    }
+
+    std::unique_ptr<Node> parseAnd()
+    {
+        auto n = parseNot();
+        while (cur_.kind == Tok::And) {
+            advance();
+            n = join(Node::And, std::move(n), parseNot());
+        }
+        return n;
+    }
+
+    std::unique_ptr<Node> parseNot()
+    {
+        if (cur_.kind == Tok::Not) {
+            advance();
+            return join(Node::Not, parseNot(), nullptr);
+        }
+        if (cur_.kind == Tok::LParen) {
+            advance();
+            auto n = parseOr();
+            if (cur_.kind != Tok::RParen)
+                fail("expected ')'");
+            advance();
+            return n;
+        }
+        return parseComparison();
+    }
+
+    struct Operand {
+        bool isField = false;
+        QString name;
+        bool isNumber = false;
+        QString text;  // the number as written, or the quoted text
+    };
+
+    Operand parseOperand()
+    {
+        Operand o;
+        if (cur_.kind == Tok::Name) {
+            o.isField = true;
+            o.name = cur_.text;
+            advance();
+            return o;
+        }
+        QString sign;
+        if (cur_.kind == Tok::Minus || cur_.kind == Tok::Plus) {
+            sign = cur_.kind == Tok::Minus ? QStringLiteral("-") : QString();
+            advance();
+            if (cur_.kind != Tok::Number)
+                fail("expected a number");
+        }
+        if (cur_.kind == Tok::Number) {
+            o.isNumber = true;
+            o.text = sign + cur_.text;
+            advance();
+            return o;
+        }
+        if (cur_.kind == Tok::Text) {
+            o.text = cur_.text;
+            advance();
+            return o;
+        }
+        fail("expected a field, a number or a quoted text");
+    }
+
+    std::unique_ptr<Node> parseComparison()
+    {
+        const qsizetype at = cur_.pos;
+        Operand left = parseOperand();
+        auto n = std::make_unique<Node>();
+        if (cur_.kind == Tok::Is) {
+            if (!left.isField)
+                fail("IS NULL needs a field");
+            advance();
+            n->kind = Node::IsNull;
+            if (cur_.kind == Tok::Not) {
+                n->kind = Node::IsNotNull;
+                advance();
+            }
+            if (cur_.kind != Tok::Null)
+                fail("expected NULL");
+            advance();
+            n->field = resolve_(left.name);
+            return n;
+        }
+        if (cur_.kind != Tok::Op)
+            fail("expected a comparison");
+        Cmp op = cur_.op;
+        advance();
+        Operand right = parseOperand();
+        if (left.isField == right.isField)
+            throw FilterError{QStringLiteral("a comparison needs one field and one constant at position %1").arg(at + 1)};
+        if (!left.isField) {
+            std::swap(left, right);
+            op = mirrored(op);
+        }
+        n->kind = Node::Compare;
+        n->op = op;
+        n->field = resolve_(left.name);
+        n->c = constant(left.name, n->field.type, right);
+        return n;
+    }
+
+    static Constant constant(const QString &fieldName, TFieldType type, const Operand &o)
+    {
+        Constant c;
+        const auto mismatch = [&]() {
+            return FilterError{QStringLiteral("field '%1' cannot be compared with %2")
+                                   .arg(fieldName, o.isNumber ? o.text : u'\'' + o.text + u'\'')};
+        };
+        QVariant v;
+        switch (dbvalues::StorageOf(type)) {
+        case Storage::Int:
+            if (o.isNumber) {
+                bool ok = false;
+                c.i = o.text.toLongLong(&ok);
+                if (!ok) {
+                    c.f = QLocale::c().toDouble(o.text, &ok);
+                    if (!ok)
+                        throw mismatch();
+                    if (c.f == std::floor(c.f) && std::fabs(c.f) < 9.2e18)
+                        c.i = qint64(c.f);
+                    else
+                        c.isFloat = true;
+                }
+                return c;
+            }
+            if (!dbvalues::TryCoerce(QVariant(o.text), type == ftBoolean ? ftBoolean : ftLargeint, v))
+                throw mismatch();
+            c.i = v.toLongLong();
+            return c;
+        case Storage::Float:
+            if (!dbvalues::TryCoerce(QVariant(o.text), ftFloat, v))
+                throw mismatch();
+            c.f = v.toDouble();
+            return c;
+        case Storage::Text:
+            c.s = o.text;
+            return c;
+        case Storage::DateTime:
+            if (o.isNumber || !dbvalues::ParseDateTime(o.text, c.dt))
+                throw mismatch();
+            return c;
+        case Storage::Bytes:
+            break;
+        }
+        throw mismatch();
+    }
+
+    Lexer lex_;
+    const Resolver &resolve_;
+    Token cur_;
+};
+
+void conjuncts(const Node *n, std::vector<const Node *> &out)
+{
+    if (n->kind == Node::And) {
+        conjuncts(n->a.get(), out);
+        conjuncts(n->b.get(), out);
+    } else {
+        out.push_back(n);
+    }
+}
+
+}
+
+Filter::Filter(std::unique_ptr<Node> root) : root_(std::move(root)) {}
+Filter::~Filter() = default;
+
+std::unique_ptr<Filter> Filter::Compile(const QString &text, const Resolver &resolve)
+{
+    Parser p(text, resolve);
+    return std::unique_ptr<Filter>(new Filter(p.parse()));
+}
+
+bool Filter::Passes(const std::vector<Column> &columns, int row) const
+{
+    return root_->eval(columns, row) == Tri::True;
+}
+
+std::vector<int> Filter::Select(std::vector<Column> &columns, int rowCount) const
+{
+    std::vector<const Node *> parts;
+    conjuncts(root_.get(), parts);
+    std::vector<int> out;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (parts[k]->matchesNothing())
+            return out;
+    }
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const Node *p = parts[k];
+        if (!p->indexable())
+            continue;
+        const std::vector<int> &rows = columns[size_t(p->field.column)].rowsEqual(p->key());
+        out.reserve(rows.size());
+        for (int r : rows) {
+            bool pass = true;
+            for (size_t j = 0; j < parts.size() && pass; ++j)
+                pass = j == k || parts[j]->eval(columns, r) == Tri::True;
+            if (pass)
+                out.push_back(r);
+        }
+        return out;
+    }
+    for (int r = 0; r < rowCount; ++r)
+        if (root_->eval(columns, r) == Tri::True)
+            out.push_back(r);
+    return out;
+}
+
+}

@@ -1,0 +1,66 @@
+#pragma once
+// One column of a dataset's rows, held in the representation of its type,
+// with an equality index built on first use. Used inside the dataset engine
+// only.
+
+#include "data/DBValues.h"
+
+#include <QHash>
+#include <memory>
+#include <vector>
+
+namespace dbstore {
+
+class Column {
+public:
+    explicit Column(TFieldType type);
+    Column(Column &&) noexcept;
+    Column &operator=(Column &&) noexcept;
+    ~Column();
+
+    TFieldType type() const { return type_; }
+    dbvalues::Storage storage() const { return storage_; }
+    int size() const { return int(nulls_.size()); }
+    void reserve(int rows);
+
+    bool isNull(int row) const { return nulls_[size_t(row)] != 0; }
+    // The value in the representation of the type (dbvalues::Coerce); null is
+    // an invalid QVariant.
+    QVariant value(int row) const;
+    qint64 intAt(int row) const { return ints_[size_t(row)]; }
+    double floatAt(int row) const { return floats_[size_t(row)]; }
+    const QString &textAt(int row) const { return texts_[size_t(row)]; }
+    const QDateTime &dateAt(int row) const { return dates_[size_t(row)]; }
+    const QByteArray &bytesAt(int row) const { return bytes_[size_t(row)]; }
+
+    // The value must be in the representation of the type, or null.
+    void append(const QVariant &value);
+    // Appends a value of any kind, converted to the type (dbvalues::Coerce);
+    // false, with nothing appended, when it cannot be.
+    bool appendConverted(const QVariant &value);
+    void set(int row, const QVariant &value);
+    void removeAt(int row);
+
+    // The rows, in ascending order, whose value equals the value given (in
+    // the representation of the type; null finds the null rows). The index
+    // is built on the first call and kept until the column changes.
+    const std::vector<int> &rowsEqual(const QVariant &value);
+    bool indexed() const { return index_ != nullptr; }
+
+private:
+    struct Index;
+    void dropIndex();
+    void buildIndex();
+
+    TFieldType type_;
+    dbvalues::Storage storage_;
+    std::vector<uint8_t> nulls_;
+    std::vector<qint64> ints_;
+    std::vector<double> floats_;
+    std::vector<QString> texts_;
+    std::vector<QDateTime> dates_;
+    std::vector<QByteArray> bytes_;
+    std::unique_ptr<Index> index_;
+};
+
+}

@@ -1,0 +1,178 @@
+#include "DataTestSupport.h"
+
+namespace {
+
+struct FilterCase {
+    const char *filter;
+    QList<int> nodes;  // rmt_osgar of the rows that pass
+};
+
+const QList<int> all = {10, 11, 57, 60, 61, 70, 71, 72};
+
+const FilterCase goodCases[] = {
+    {"cod_empr > 0", {10, 11, 57, 60, 61, 70, 72}},
+    {"num_nive = 3", {60, 61}},
+    {"rmt_ante = 57", {60, 61}},
+    {"rmt_ante < 0", {72}},
+    {"COD_NIVE > 0", {10, 11, 57, 61, 71, 72}},
+    {"rmt_osgar >= 0", all},
+    {"cod_nive >= 0", {10, 11, 57, 61, 70, 71, 72}},
+    {"", all},
+    {"ide_arbo = 'B2'", {61}},
+    {"nom_nive = 'O''Brien'", {57}},
+    {"nom_nive = 'norte'", {72}},
+    {"nom_nive > 'S'", {11, 72}},
+    {"[nom_nive] = 'Sur'", {11}},
+    {"nom_nive IS NULL", {60}},
+    {"nom_nive is not null", {10, 11, 57, 61, 70, 71, 72}},
+    {"NOT (num_nive = 1)", {57, 60, 61, 71, 72}},
+    {"NOT nom_nive = 'Sur'", {10, 57, 61, 70, 71, 72}},
+    {"num_nive = 1 OR num_nive = 3", {10, 11, 60, 61, 70}},
+    {"(num_nive = 2 AND rmt_ante = 10) or cod_empr = 2", {57, 70, 72}},
+    {"rmt_ante = 57 AND cod_nive > 0", {61}},
+    {"cod_nive > 0 and rmt_ante = 57", {61}},
+    {"rmt_ante <> 0", {57, 60, 61, 71, 72}},
+    {"3 > num_nive", {10, 11, 57, 70, 71, 72}},
+    {"rmt_ante = -1", {72}},
+    {"num_nive = 2.5", {}},
+    {"num_nive = 2.0", {57, 71, 72}},
+    {"rmt_osgar = '61'", {61}},
+    {"rmt_ante = 12345", {}},
+    {"act_hora >= '2024-03-01'", {57}},
+    {"act_hora < '2024-03-01 00:00:00' AND act_hora IS NOT NULL", {10}},
+};
+
+class Filters : public ::testing::Test {
+protected:
+    FakeConnection conn;
+    TClientDataSet ds;
+    void SetUp() override { attach(ds, conn); }
+};
+
+TEST_F(Filters, SelectTheRowsThatPassOnOpenAndWhileOpen)
+{
+    for (const FilterCase &c : goodCases) {
+        SCOPED_TRACE(c.filter);
+        ds.Close();
+        ds.SetFilter(c.filter);
+        ds.SetFiltered(true);
+        ds.Open();
+        EXPECT_EQ(column(ds, "rmt_osgar"), c.nodes);
+        EXPECT_EQ(ds.RecordCount(), c.nodes.size());
+        EXPECT_EQ(ds.IsEmpty(), c.nodes.isEmpty());
+        EXPECT_EQ(walk(ds, "rmt_osgar"), c.nodes);
+    }
+    // The same expressions changed on the open dataset, one after the other.
+    for (const FilterCase &c : goodCases) {
+        SCOPED_TRACE(c.filter);
+        ds.SetFilter(c.filter);
+        EXPECT_EQ(column(ds, "rmt_osgar"), c.nodes);
+        EXPECT_EQ(ds.RecNo(), c.nodes.isEmpty() ? 0 : 1);
+    }
+}
+
+TEST_F(Filters, ThatDoNotParseRaiseQuotingThemAndChangeNothing)
+{
+    const char *bad[] = {
+        "cod_empr >",      "cod_empr = = 1",    "foo = 1",          "(num_nive = 1",       "num_nive = 'abc'",
+        "cod_empr > 0 garbage", "'a' = 'b'",    "nom_nive = 'open", "num_nive = 1 AND",    "cod_empr = rmt_ante",
+        "act_hora = 5",    "num_nive == 1",     "num_nive = 1;",    "NOT",                 "nom_nive IS 3",
+    };
+    ds.SetFilter("num_nive = 3");
+    ds.SetFiltered(true);
+    ds.Open();
+    ds.Next();
+    for (const char *f : bad) {
+        SCOPED_TRACE(f);
+        EXPECT_RAISES(ds.SetFilter(f), EDatabaseError, "qryNodos", QStringLiteral("\"%1\"").arg(f));
+        EXPECT_EQ(ds.Filter(), "num_nive = 3");
+        EXPECT_EQ(column(ds, "rmt_osgar"), QList<int>({60, 61}));
+        EXPECT_EQ(ds.FieldByName("rmt_osgar")->AsInteger(), 61);
+    }
+    // Not filtered: only kept; it fails when filtering is switched on, or on Open.
+    ds.SetFiltered(false);
+    ds.SetFilter("foo = 1");
+    EXPECT_RAISES(ds.SetFiltered(true), EDatabaseError, "\"foo = 1\"", "foo");
+    EXPECT_FALSE(ds.Filtered());
+    EXPECT_EQ(ds.RecordCount(), 8);
+    ds.Close();
+    ds.SetFiltered(true);
+    EXPECT_RAISES(ds.Open(), EDatabaseError, "\"foo = 1\"");
+    EXPECT_FALSE(ds.Active());
+}
+
+TEST_F(Filters, ChangingTheFilterPutsTheCursorOnTheFirstPassingRow)
+{
+    int scrolls = 0;
+    ds.AfterScroll = [&](TDataSet *) { ++scrolls; };
+    ds.SetFiltered(true);
+    ds.Open();
+    ds.Last();
+    scrolls = 0;
+
+    ds.SetFilter("rmt_ante = 57");
+    EXPECT_EQ(ds.FieldByName("rmt_osgar")->AsInteger(), 60);
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_EQ(scrolls, 1);
+
+    ds.SetFilter("rmt_ante < -100");
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_TRUE(ds.FieldByName("rmt_osgar")->IsNull());
+    EXPECT_EQ(scrolls, 1);
+
+    ds.SetFiltered(false);
+    EXPECT_EQ(ds.RecordCount(), 8);
+    EXPECT_EQ(scrolls, 2);
+}
+
+TEST_F(Filters, LocateSeesOnlyThePassingRows)
+{
+    ds.SetFilter("cod_empr > 0");
+    ds.SetFiltered(true);
+    ds.Open();
+    EXPECT_FALSE(ds.Locate("rmt_osgar", 71));  // company 0
+    EXPECT_TRUE(ds.Locate("rmt_osgar", 72));
+    ds.SetFilter("rmt_ante = 57");
+    EXPECT_FALSE(ds.Locate("rmt_osgar", 72));
+    EXPECT_TRUE(ds.Locate("rmt_osgar", 61));
+}
+
+TEST_F(Filters, AnEqualityStaysRightAfterRowsChange)
+{
+    ds.setObjectName("qryGnferul");
+    ds.DefineFields({{.name = "cod_empr", .type = ftSmallint, .providerFlags = pfInUpdate | pfInWhere | pfInKey},
+                     {.name = "rmt_osgar", .type = ftInteger, .providerFlags = pfInUpdate | pfInWhere | pfInKey},
+                     {.name = "rmt_ante", .type = ftInteger}});
+    ds.SetFilter("rmt_ante = 57");
+    ds.SetFiltered(true);
+    ds.Open();
+    EXPECT_EQ(column(ds, "rmt_osgar"), QList<int>({60, 61}));
+
+    ds.Append();
+    ds.FieldByName("cod_empr")->SetAsInteger(1);
+    ds.FieldByName("rmt_osgar")->SetAsInteger(90);
+    ds.FieldByName("rmt_ante")->SetAsInteger(57);
+    ds.Post();
+    EXPECT_EQ(column(ds, "rmt_osgar"), QList<int>({60, 61, 90}));
+
+    ds.SetFilter("rmt_ante = 0");
+    EXPECT_EQ(column(ds, "rmt_osgar"), QList<int>({10, 11, 70}));
+    ds.Locate("rmt_osgar", 11);
+    ds.Delete();
+    ds.SetFilter("rmt_ante = 0");
+    EXPECT_EQ(column(ds, "rmt_osgar"), QList<int>({10, 70}));
+    ds.SetFilter("rmt_ante = 57");
+    EXPECT_EQ(column(ds, "rmt_osgar"), QList<int>({60, 61, 90}));
+
+    ds.Locate("rmt_osgar", 60);
+    ds.Edit();
+    ds.FieldByName("rmt_ante")->SetAsInteger(0);
+    ds.Post();  // no longer passes: the cursor goes to the next row
+    EXPECT_EQ(column(ds, "rmt_osgar"), QList<int>({61, 90}));
+    EXPECT_EQ(ds.FieldByName("rmt_osgar")->AsInteger(), 61);
+    ds.SetFilter("rmt_ante = 0");
+    EXPECT_EQ(column(ds, "rmt_osgar"), QList<int>({10, 60, 70}));
+}
+
+}
