@@ -13,11 +13,13 @@
 #include "data/DB.h"
 #include "forms/ExtCtrls.h"
 
+#include <QHash>
 #include <QMetaObject>
 #include <QPointer>
 #include <QVector>
 
 class QGridLayout;
+class QLabel;
 class TButton;
 class TEdit;
 
@@ -53,6 +55,7 @@ private:
     struct Entrada {
         QString fieldName;
         TFieldType type;
+        QLabel *label;
         TEdit *edit;
     };
     void rebuildEntries();
@@ -66,6 +69,9 @@ private:
     TButton *aplicar_ = nullptr;
     TButton *limpiar_ = nullptr;
     QVector<Entrada> entries_;
+    // What was typed, by field name in lower case, while a reopening takes
+    // the entries away and gives them back.
+    QHash<QString, QString> typed_;
 
     // Whether the dataset's filter is ours at the moment, and what it was.
     bool narrowed_ = false;

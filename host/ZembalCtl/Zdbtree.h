@@ -44,6 +44,7 @@
 
 #include "data/DB.h"
 #include "forms/ComCtrls.h"
+#include "forms/Menus.h" // completes TTreeView::PopupMenu()
 
 #include <QMetaObject>
 #include <QPointer>
@@ -98,8 +99,9 @@ private:
     TTreeNode *addNode(TTreeNode *parent, int32_t key, const QString &caption);
     // Forgets the map once Items().Clear() has removed its nodes.
     void checkMap() const;
-    // Moves the dataset to node's row, without reselecting from it.
-    void locate(const TTreeNode *node);
+    // Moves the dataset to node's row, without reselecting from it; false
+    // when it did not move.
+    bool locate(const TTreeNode *node);
     // Selects node without OnChanging and OnChange.
     void selectQuietly(TTreeNode *node);
     void bindDataSet();
