@@ -6,6 +6,8 @@
 #include "rtl/SysUtils.h"
 #include "ui_UFormaMaestro.h"
 
+#include <QLayout>
+
 namespace {
 
 // The companies: code and name, the default mark, in code order.
@@ -117,6 +119,8 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent *owner)
     DBEFecha->SetDataSource(dtsFrm);
     dbrgAuditor->SetDataSource(dtsFrm);
     dbrgAuditor->SetReadOnly(true);
+    if (QLayout *l = dbrgAuditor->layout())
+        l->setContentsMargins(8, 2, 8, 2);
 
     DCOMCnction = new XDCOMConnection(this);
     DCOMCnction->setObjectName(QStringLiteral("DCOMCnction"));
@@ -165,6 +169,9 @@ void TfrmFormaMaestro::FormCreate(TObject *Sender)
     ComboEmpresa->SetItemIndex(empresaInicial());
     cmbEmpresaChange(ComboEmpresa);
     mostrarEstado();
+    // A form without panels of its own shows its records.
+    if (!VistaTabla() && ScBFrm->Contents()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty())
+        Tabla1Click(this);
 }
 
 void TfrmFormaMaestro::conectar()

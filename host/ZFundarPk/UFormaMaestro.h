@@ -22,9 +22,10 @@
 // first, then calls TfrmFormaMaestro::FormCreate. A failing sign-on raises
 // EConnectionError out of the creation; its message never holds the password.
 //
-// A derived form puts its own panels on ScBFrm->Contents(), which the form
-// shows in place of the record grid until the user asks for the table view
-// (Tabla1, SpeedButton4).
+// A derived form puts its own panels on ScBFrm->Contents() in its
+// constructor: the form then starts in the form view, with ScBFrm in place
+// of the record grid DBGFrm, until the user asks for the table view (Tabla1,
+// SpeedButton4). A form without panels of its own starts in the table view.
 //
 // Report commands: spbPreview and Imprimir3 ask for a preview, spbReporte and
 // Imprimir1 for printing; the base handlers do nothing, a form with a report
