@@ -168,6 +168,9 @@ void TfrmFormaMaestro::FormCreate(TObject *Sender)
     llenarEmpresas();
     ComboEmpresa->SetItemIndex(empresaInicial());
     cmbEmpresaChange(ComboEmpresa);
+    // The record grid, the navigator and the audit line show dtsFrm's records.
+    if (TDataSet *registros = dtsFrm->DataSet(); registros && !registros->Active())
+        registros->Open();
     mostrarEstado();
     // A form without panels of its own shows its records.
     if (!VistaTabla() && ScBFrm->Contents()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty())
