@@ -21,8 +21,10 @@ namespace {
 QString reasonOf(const QSqlError &error)
 {
     QString text = error.databaseText().trimmed();
+    if (text.endsWith(u"()"))
+        text = text.chopped(2).trimmed();
     const QString driver = error.driverText().trimmed();
-    if (text.isEmpty() || text == u"()")
+    if (text.isEmpty())
         text = driver;
     return text.isEmpty() ? QStringLiteral("unknown error") : text;
 }
@@ -167,13 +169,24 @@ SqlSession::~SqlSession()
 void SqlSession::fail(const QString &what, const QSqlError &error) const
 {
     const QString message = what.isEmpty() ? reasonOf(error) : QStringLiteral("%1: %2").arg(what, reasonOf(error));
+    // The driver closes a connection that its server dropped.
+    if (!db_.isOpen())
+        throw EConnectionError(QStringLiteral("The connection to the database %1 was lost: %2").arg(databaseName_, message));
     if (error.type() == QSqlError::ConnectionError)
         throw EConnectionError(message);
     throw EDatabaseError(message);
 }
 
+void SqlSession::checkOpen() const
+{
+    if (!db_.isOpen())
+        throw EConnectionError(
+            QStringLiteral("The connection to the database %1 was lost; sign on again").arg(databaseName_));
+}
+
 void SqlSession::exec(const QString &statement)
 {
+    checkOpen();
     QSqlQuery query(db_);
     if (!query.exec(statement))
         fail(QString(), query.lastError());
@@ -205,12 +218,15 @@ void SqlSession::Rollback()
     if (!inTransaction_)
         return;
     inTransaction_ = false;
+    if (!db_.isOpen())
+        return;
     QSqlQuery query(db_);
     query.exec(QStringLiteral("ROLLBACK"));
 }
 
 int SqlSession::Execute(const QString &sql, const QVariantList &values)
 {
+    checkOpen();
     QSqlQuery query(db_);
     bool ok;
     if (values.isEmpty()) {
@@ -239,13 +255,14 @@ DataPacket SqlSession::Select(const QString &sql, const QVariantList &values)
         SqlSession *session;
         ~EndReadOnly()
         {
-            if (session) {
+            if (session && session->db_.isOpen()) {
                 QSqlQuery query(session->db_);
                 query.exec(QStringLiteral("ROLLBACK"));
             }
         }
     } endReadOnly{ownTransaction ? this : nullptr};
 
+    checkOpen();
     DataPacket packet;
     QSqlQuery query(db_);
     query.setForwardOnly(true);

@@ -55,6 +55,7 @@ public:
 
 private:
     void exec(const QString &statement);
+    void checkOpen() const;
     [[noreturn]] void fail(const QString &what, const class QSqlError &error) const;
 
     SqlEngine engine_;

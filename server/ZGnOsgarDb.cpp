@@ -28,7 +28,7 @@ QString script(SqlEngine engine)
 }
 
 // The statements of a script: split at semicolons outside literals and
-// comments; pieces holding only comments are left out.
+// comments; what holds only comments is left out.
 QStringList statements(const QString &text)
 {
     QStringList result;

@@ -39,7 +39,9 @@ remove_cluster() { # DATA
   local data=$1
   [[ -n $data && -d $data ]] || return 0
   if [[ -f $data/db/postmaster.pid ]]; then
-    as_pg "$pgbin/pg_ctl" -D "$data/db" -m immediate -w -t 30 stop >/dev/null 2>&1 || true
+    # A fast stop ends the sessions and waits for every server process.
+    as_pg "$pgbin/pg_ctl" -D "$data/db" -m fast -w -t 30 stop >/dev/null 2>&1 \
+      || as_pg "$pgbin/pg_ctl" -D "$data/db" -m immediate -w -t 30 stop >/dev/null 2>&1 || true
   fi
   case $(basename -- "$data") in
     zembal-pg.*) rm -rf -- "$data" ;;

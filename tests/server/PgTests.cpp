@@ -6,6 +6,7 @@
 #include "rtl/Exceptions.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -152,7 +153,13 @@ TEST(PgSignOn, AServerStoppedUnderAnOpenConnectionGivesErrors)
     cluster.stop();
 
     for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_THROW(fetchAll(*server, QStringLiteral("gn_empre")), EDatabaseError);
+        SCOPED_TRACE(attempt);
+        try {
+            fetchAll(*server, QStringLiteral("gn_empre"));
+            ADD_FAILURE() << "the fetch answered";
+        } catch (const EConnectionError &e) {
+            EXPECT_TRUE(e.Message().contains(s.alias)) << e.what();
+        }
         UpdateRequest remove;
         remove.provider = QStringLiteral("DtsPGnferul");
         remove.kind = UpdateKind::Delete;
@@ -163,10 +170,10 @@ TEST(PgSignOn, AServerStoppedUnderAnOpenConnectionGivesErrors)
         numero.name = QStringLiteral("rmt_osgar");
         numero.oldValue = 1;
         remove.fields = {empresa, numero};
-        EXPECT_THROW(server->ApplyUpdate(remove), EDatabaseError);
+        EXPECT_THROW(server->ApplyUpdate(remove), EConnectionError);
         QVariantList args{QVariantList{QStringLiteral("\"ZTroncal\"")}, QStringLiteral("U P 1"), QString(), QString(),
                           QVariant()};
-        EXPECT_THROW(server->Invoke(QStringLiteral("BuscarPathProgramaArreglo"), args), EDatabaseError);
+        EXPECT_THROW(server->Invoke(QStringLiteral("BuscarPathProgramaArreglo"), args), EConnectionError);
     }
     server.reset();
     EXPECT_THROW(activate(s), EConnectionError);
@@ -191,4 +198,29 @@ TEST(PgEngine, BothEnginesAnswerTheSameTextsAlike)
         }
         EXPECT_EQ(sortedRows(x), sortedRows(y));
     }
+}
+
+TEST(PgEngine, ZgnosgarDbCreatesADatabaseWithThePasswordFromTheEnvironment)
+{
+    const SignOn s = PgSignOn();
+    SignOn made = s;
+    made.alias = QStringLiteral("zgt_herramienta_%1").arg(getpid());
+    const qsizetype colon = s.server.lastIndexOf(u':');
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEMBAL_DB_PASSWORD"), s.password);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral(ZGNOSGAR_DB_TOOL),
+            {QStringLiteral("create"), QStringLiteral("--postgresql"), QStringLiteral("--db"), made.alias,
+             QStringLiteral("--host"), s.server.left(colon), QStringLiteral("--port"), s.server.mid(colon + 1),
+             QStringLiteral("--user"), s.user, QStringLiteral("--demo")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(p.readAll());
+    EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains(s.password));
+    EXPECT_TRUE(DatabaseExists(made));
+    DropPgDatabase(made);
+    EXPECT_FALSE(DatabaseExists(made));
 }
