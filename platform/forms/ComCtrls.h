@@ -132,6 +132,9 @@ public:
     void BeginUpdate();
     void EndUpdate();
     TTreeView &Owner() const { return owner_; }
+    // Changes each time Clear removes the nodes: whoever keeps node pointers
+    // compares it to know that they are gone.
+    unsigned Generation() const { return generation_; }
 
 private:
     friend class TTreeNode;
