@@ -62,6 +62,18 @@ public:
     TPanel *panel;
 };
 
+// A derived form that shows the companies as its records, as a module binds
+// its own dataset before the creation step.
+class TfrmEmpresas : public TfrmFormaMaestro {
+public:
+    explicit TfrmEmpresas(TComponent *owner) : TfrmFormaMaestro(owner) {}
+    void FormCreate(TObject *Sender) override
+    {
+        dtsFrm->SetDataSet(CdsGnEmpre);
+        TfrmFormaMaestro::FormCreate(Sender);
+    }
+};
+
 QStringList companyNames()
 {
     QStringList names;
@@ -433,4 +445,24 @@ TEST_F(MasterForm, TablaSwitchesBetweenTheFormViewAndTheTableView)
     // Without panels of its own a form shows its records.
     TfrmPrueba *bare = create();
     EXPECT_TRUE(bare->VistaTabla());
+}
+
+TEST_F(MasterForm, QueryByExampleShowsOnAskingAndNarrowsTheRecords)
+{
+    TfrmEmpresas *form = create<TfrmEmpresas>();
+    EXPECT_EQ(form->DBQbe1->Dataset(), form->CdsGnEmpre);
+    EXPECT_FALSE(form->DBQbe1->isVisibleTo(form));
+
+    form->SpeedButton2->Click();
+    EXPECT_TRUE(form->DBQbe1->isVisibleTo(form));
+    EXPECT_TRUE(form->QBE1->Checked());
+    ASSERT_NE(form->DBQbe1->Entry(QStringLiteral("COD_EMPR")), nullptr);
+    form->DBQbe1->Entry(QStringLiteral("COD_EMPR"))->SetText(QStringLiteral("2"));
+    form->DBQbe1->Aplicar();
+    EXPECT_EQ(form->CdsGnEmpre->RecordCount(), 1);
+    EXPECT_EQ(form->DBGFrm->model()->rowCount(), 1);
+
+    form->QBE1->trigger();
+    EXPECT_FALSE(form->DBQbe1->isVisibleTo(form));
+    EXPECT_FALSE(form->SpeedButton2->isChecked());
 }
