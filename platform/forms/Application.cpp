@@ -1,5 +1,7 @@
 #include "forms/Application.h"
 
+#include "forms/Dialogs.h"
+
 #include "rtl/Exceptions.h"
 
 #include <QCoreApplication>
@@ -83,10 +85,21 @@ void TApplication::ResolveFixups(TComponent *created)
 void TApplication::HandleException(const std::exception &e)
 {
     const QString message = ExceptionMessage(e);
-    if (ShowExceptionMessage)
+    if (ShowExceptionMessage) {
         ShowExceptionMessage(message);
-    else
+        return;
+    }
+    TMessageRequest request;
+    request.kind = TMessageKind::Exception;
+    request.type = mtError;
+    request.text = message;
+    request.buttons = mbOK;
+    try {
+        Presenter().Present(request);
+    } catch (...) {
+        // Showing the message must not fail the handler that reports it.
         qWarning().noquote() << message;
+    }
 }
 
 void TApplication::Guard(const std::function<void()> &f)

@@ -97,7 +97,8 @@ public:
     // exception it raises fails that creation as a failing constructor would.
     std::function<void(const char *className)> BeforeCreateForm;
 
-    // The default exception handler: shows the exception's message.
+    // The default exception handler: shows the exception's message in an
+    // error box with an OK button, through the message presenter (Dialogs.h).
     void HandleException(const std::exception &e);
     // Runs f and hands any exception it raises to HandleException. Every
     // handler that Qt calls runs inside it, so nothing crosses the event loop.
@@ -113,8 +114,7 @@ private:
     std::vector<Fixup> fixups_;
 
 public:
-    // Where HandleException sends messages; the form layer installs its
-    // message presenter here.
+    // When set, HandleException hands the message here instead of showing it.
     std::function<void(const QString &)> ShowExceptionMessage;
 };
 

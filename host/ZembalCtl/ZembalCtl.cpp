@@ -1,1 +1,0 @@
-// TZMDBTree, TZMDBQbe and TZInfoAyuda come here.

@@ -1,0 +1,260 @@
+#include "forms/Dialogs.h"
+
+#include "forms/Printers.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPushButton>
+#include <utility>
+
+namespace {
+
+QString titleOf(const TMessageRequest &request)
+{
+    if (request.kind == TMessageKind::Dialog) {
+        switch (request.type) {
+        case mtWarning: return QStringLiteral("Warning");
+        case mtError: return QStringLiteral("Error");
+        case mtInformation: return QStringLiteral("Information");
+        case mtConfirmation: return QStringLiteral("Confirm");
+        case mtCustom: break;
+        }
+    }
+    return QGuiApplication::applicationDisplayName();
+}
+
+QMessageBox::Icon iconOf(const TMessageRequest &request)
+{
+    if (request.kind == TMessageKind::Exception)
+        return QMessageBox::Critical;
+    if (request.kind == TMessageKind::Message)
+        return QMessageBox::NoIcon;
+    switch (request.type) {
+    case mtWarning: return QMessageBox::Warning;
+    case mtError: return QMessageBox::Critical;
+    case mtInformation: return QMessageBox::Information;
+    case mtConfirmation: return QMessageBox::Question;
+    case mtCustom: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton standardOf(TMsgDlgBtn b)
+{
+    switch (b) {
+    case mbYes: return QMessageBox::Yes;
+    case mbNo: return QMessageBox::No;
+    case mbOK: return QMessageBox::Ok;
+    case mbCancel: return QMessageBox::Cancel;
+    case mbAbort: return QMessageBox::Abort;
+    case mbRetry: return QMessageBox::Retry;
+    case mbIgnore: return QMessageBox::Ignore;
+    case mbNoToAll: return QMessageBox::NoToAll;
+    case mbYesToAll: return QMessageBox::YesToAll;
+    case mbHelp: return QMessageBox::Help;
+    case mbClose: return QMessageBox::Close;
+    case mbAll: break;
+    }
+    return QMessageBox::NoButton;
+}
+
+// Real message boxes and dialogs, modal over the active window.
+class QtPresenter : public TPresenter {
+public:
+    TModalResult Present(const TMessageRequest &request) override
+    {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            // No widgets without a widget application: the message goes to the log.
+            qWarning().noquote() << request.text;
+            return ModalResultOf(DefaultButtonOf(request.buttons));
+        }
+        QMessageBox box(iconOf(request), titleOf(request), request.text, QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);
+        const TMsgDlgButtons buttons = request.buttons.Empty() ? TMsgDlgButtons(mbOK) : request.buttons;
+        const TMsgDlgBtn defaultButton = DefaultButtonOf(buttons);
+        std::vector<std::pair<QAbstractButton *, TMsgDlgBtn>> shown;
+        for (TMsgDlgBtn b : buttons.Buttons()) {
+            QAbstractButton *button = nullptr;
+            if (b == mbAll)
+                button = box.addButton(QStringLiteral("&All"), QMessageBox::AcceptRole);
+            else
+                button = box.addButton(standardOf(b));
+            shown.emplace_back(button, b);
+            if (b == defaultButton)
+                if (auto *push = qobject_cast<QPushButton *>(button))
+                    box.setDefaultButton(push);
+        }
+        box.exec();
+        for (const auto &[button, b] : shown)
+            if (box.clickedButton() == button)
+                return ModalResultOf(b);
+        return mrCancel;
+    }
+
+    bool PrinterSetup(QPrinter &printer) override
+    {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return false;
+        QPageSetupDialog dialog(&printer, QApplication::activeWindow());
+        return dialog.exec() == QDialog::Accepted;
+    }
+};
+
+QtPresenter &qtPresenter()
+{
+    static QtPresenter presenter;
+    return presenter;
+}
+
+TPresenter *current = nullptr;
+
+} // namespace
+
+std::vector<TMsgDlgBtn> TMsgDlgButtons::Buttons() const
+{
+    std::vector<TMsgDlgBtn> result;
+    for (int b = mbYes; b <= mbClose; ++b)
+        if (Contains(TMsgDlgBtn(b)))
+            result.push_back(TMsgDlgBtn(b));
+    return result;
+}
+
+TModalResult ModalResultOf(TMsgDlgBtn button)
+{
+    switch (button) {
+    case mbYes: return mrYes;
+    case mbNo: return mrNo;
+    case mbOK: return mrOk;
+    case mbCancel: return mrCancel;
+    case mbAbort: return mrAbort;
+    case mbRetry: return mrRetry;
+    case mbIgnore: return mrIgnore;
+    case mbAll: return mrAll;
+    case mbNoToAll: return mrNoToAll;
+    case mbYesToAll: return mrYesToAll;
+    case mbClose: return mrClose;
+    case mbHelp: break;
+    }
+    return mrNone;
+}
+
+TMsgDlgBtn DefaultButtonOf(TMsgDlgButtons buttons)
+{
+    for (TMsgDlgBtn b : {mbOK, mbYes, mbRetry})
+        if (buttons.Contains(b))
+            return b;
+    const auto all = buttons.Buttons();
+    return all.empty() ? mbOK : all.front();
+}
+
+TPresenter::~TPresenter() = default;
+
+TPresenter &Presenter()
+{
+    return current ? *current : qtPresenter();
+}
+
+TPresenterScope::TPresenterScope(TPresenter &presenter) : previous_(current)
+{
+    current = &presenter;
+}
+
+TPresenterScope::~TPresenterScope()
+{
+    current = previous_;
+}
+
+TModalResult TRecordingPresenter::Present(const TMessageRequest &request)
+{
+    Messages.push_back(request);
+    if (!Answers.empty()) {
+        const TModalResult answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+    if (Answer)
+        return Answer(request);
+    return ModalResultOf(DefaultButtonOf(request.buttons));
+}
+
+bool TRecordingPresenter::PrinterSetup(QPrinter &printer)
+{
+    ++PrinterSetups;
+    return PrinterSetupAnswer ? PrinterSetupAnswer(printer) : false;
+}
+
+QStringList TRecordingPresenter::Texts() const
+{
+    QStringList texts;
+    for (const TMessageRequest &m : Messages)
+        texts.append(m.text);
+    return texts;
+}
+
+void TRecordingPresenter::Clear()
+{
+    Messages.clear();
+    Answers.clear();
+    PrinterSetups = 0;
+}
+
+void ShowMessage(const QString &text)
+{
+    TMessageRequest request;
+    request.kind = TMessageKind::Message;
+    request.text = text;
+    Presenter().Present(request);
+}
+
+TModalResult MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext)
+{
+    TMessageRequest request;
+    request.kind = TMessageKind::Dialog;
+    request.type = type;
+    request.text = text;
+    request.buttons = buttons;
+    request.helpContext = helpContext;
+    return Presenter().Present(request);
+}
+
+TPrinterSetupDialog::TPrinterSetupDialog(QObject *parent) : QObject(parent)
+{
+}
+
+TPrinterSetupDialog::~TPrinterSetupDialog() = default;
+
+namespace {
+
+void copyPrinterSettings(const QPrinter &from, QPrinter &to)
+{
+    to.setOutputFormat(from.outputFormat());
+    if (from.outputFormat() == QPrinter::NativeFormat)
+        to.setPrinterName(from.printerName());
+    to.setOutputFileName(from.outputFileName());
+    to.setPageLayout(from.pageLayout());
+    to.setCopyCount(from.copyCount());
+    to.setCollateCopies(from.collateCopies());
+    to.setDuplex(from.duplex());
+    to.setColorMode(from.colorMode());
+    to.setPaperSource(from.paperSource());
+    to.setPageOrder(from.pageOrder());
+    to.setFullPage(from.fullPage());
+}
+
+} // namespace
+
+bool TPrinterSetupDialog::Execute()
+{
+    // The dialog works on a copy; only confirmed settings reach the printer.
+    QPrinter &current = Printer().Current();
+    QPrinter scratch(QPrinter::HighResolution);
+    copyPrinterSettings(current, scratch);
+    if (!Presenter().PrinterSetup(scratch))
+        return false;
+    copyPrinterSettings(scratch, current);
+    return true;
+}
