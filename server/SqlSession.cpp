@@ -5,7 +5,9 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -14,7 +16,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -80,6 +86,24 @@ QVariant bindable(const QVariant &value)
         return QVariant(QMetaType(QMetaType::QString));
     return QLocale::c().toString(dt.toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
+
+// The texts of a column seen lately: a text met again shares the copy kept
+// before, so that a column repeating its texts (a name joined onto every row)
+// holds each of them once.
+class TextShare {
+public:
+    void share(QString &text)
+    {
+        QString &seen = seen_[qHash(text) % seen_.size()];
+        if (seen.size() == text.size() && seen == text)
+            text = seen;
+        else
+            seen = text;
+    }
+
+private:
+    std::array<QString, 64> seen_;
+};
 
 sqlite3_stmt *sqliteStatement(const QSqlQuery &query)
 {
@@ -295,10 +319,47 @@ DataPacket SqlSession::Select(const QString &sql, const QVariantList &values)
         }
     }
 
+    // Each value takes its column's type as it is read; a column whose type
+    // the statement does not declare is settled from all its values at the
+    // end. A driver that knows the rows ahead lets the columns be reserved.
+    struct Target {
+        QVariantList *values = nullptr;
+        TFieldType type = ftUnknown;
+        std::unique_ptr<TextShare> texts;  // a text column
+        bool measure = false;              // a text column without a declared length
+        qsizetype longest = 1;
+    };
+    std::vector<Target> targets(static_cast<size_t>(columnCount));
+    const int expected = db_.driver()->hasFeature(QSqlDriver::QuerySize) ? query.size() : -1;
+    for (int i = 0; i < columnCount; ++i) {
+        const ColumnData &column = packet.columns[i];
+        Target &t = targets[size_t(i)];
+        t.values = &packet.values[i];
+        if (expected > 0)
+            t.values->reserve(expected);
+        t.type = column.type;
+        if (column.type == ftString || column.type == ftFixedChar) {
+            t.texts = std::make_unique<TextShare>();
+            t.measure = column.size <= 0;
+        }
+    }
     while (query.next()) {
         for (int i = 0; i < columnCount; ++i) {
-            const QVariant v = query.value(i);
-            packet.values[i].append(v.isNull() ? QVariant() : v);
+            Target &t = targets[size_t(i)];
+            QVariant v = query.value(i);
+            if (v.isNull()) {
+                t.values->emplaceBack();
+                continue;
+            }
+            QVariant &kept = AppendSettled(*t.values, std::move(v), t.type);
+            if (t.texts && kept.typeId() == QMetaType::QString) {
+                QString &text = *static_cast<QString *>(kept.data());
+                t.texts->share(text);
+                if (t.measure)
+                    t.longest = std::max(t.longest, text.size());
+            } else if (t.measure && !kept.isNull()) {
+                t.longest = std::max(t.longest, TextLength(kept));
+            }
         }
         ++packet.rowCount;
     }
@@ -306,8 +367,13 @@ DataPacket SqlSession::Select(const QString &sql, const QVariantList &values)
         fail(QString(), query.lastError());
     query.finish();
 
-    for (int i = 0; i < columnCount; ++i)
-        SettleColumn(packet.columns[i], packet.values[i]);
+    for (int i = 0; i < columnCount; ++i) {
+        const Target &t = targets[size_t(i)];
+        if (t.type == ftUnknown)
+            SettleColumn(packet.columns[i], packet.values[i]);
+        else if (t.measure)
+            packet.columns[i].size = int(t.longest);
+    }
     return packet;
 }
 

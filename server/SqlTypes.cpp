@@ -168,17 +168,86 @@ void SettleColumn(ColumnData &column, QVariantList &values)
         column.type = seen == ftUnknown ? ftInteger : seen;
     }
 
-    for (QVariant &v : values)
-        if (!v.isNull())
-            v = ToFieldValue(v, column.type);
-
-    if (isText(column.type) && column.size <= 0) {
-        qsizetype longest = 1;
-        for (const QVariant &v : values)
-            if (!v.isNull())
-                longest = std::max(longest, v.toString().size());
-        column.size = int(longest);
+    qsizetype longest = 1;
+    const bool measure = isText(column.type) && column.size <= 0;
+    for (QVariant &v : values) {
+        if (v.isNull())
+            continue;
+        SettleValue(v, column.type);
+        if (measure && !v.isNull())
+            longest = std::max(longest, TextLength(v));
     }
+    if (measure)
+        column.size = int(longest);
+}
+
+namespace {
+
+// Whether a value that is not null already has the representation of the
+// type, as ToFieldValue would make it.
+bool settled(const QVariant &value, TFieldType type)
+{
+    const int id = value.typeId();
+    switch (type) {
+    case ftSmallint:
+    case ftInteger: return id == QMetaType::Int;
+    case ftLargeint: return id == QMetaType::LongLong;
+    case ftFloat: return id == QMetaType::Double;
+    case ftBoolean: return id == QMetaType::Bool;
+    case ftString:
+    case ftFixedChar: return id == QMetaType::QString;
+    case ftDateTime:
+        return id == QMetaType::QDateTime && static_cast<const QDateTime *>(value.constData())->isValid();
+    case ftBlob:
+    case ftGraphic: return id == QMetaType::QByteArray;
+    case ftUnknown: return true;
+    }
+    return false;
+}
+
+// A 64-bit integer that a 32-bit column holds as it is.
+bool narrowInteger(const QVariant &value, TFieldType type, int &result)
+{
+    if ((type != ftSmallint && type != ftInteger) || value.typeId() != QMetaType::LongLong)
+        return false;
+    const qlonglong n = *static_cast<const qlonglong *>(value.constData());
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        return false;
+    result = int(n);
+    return true;
+}
+
+} // namespace
+
+void SettleValue(QVariant &value, TFieldType type)
+{
+    if (value.isNull()) {
+        if (value.isValid())
+            value = QVariant();
+        return;
+    }
+    int n = 0;
+    if (narrowInteger(value, type, n))
+        value = QVariant(n);
+    else if (!settled(value, type))
+        value = ToFieldValue(value, type);
+}
+
+QVariant &AppendSettled(QVariantList &values, QVariant &&value, TFieldType type)
+{
+    int n = 0;
+    if (narrowInteger(value, type, n))
+        return values.emplaceBack(n);
+    if (settled(value, type))
+        return values.emplaceBack(std::move(value));
+    return values.emplaceBack(ToFieldValue(value, type));
+}
+
+qsizetype TextLength(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return static_cast<const QString *>(value.constData())->size();
+    return value.toString().size();
 }
 
 QVariant ToFieldValue(const QVariant &value, TFieldType type, bool *ok)

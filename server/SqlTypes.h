@@ -22,6 +22,17 @@ ColumnData ColumnFromPgType(const QString &name, int typeId, int length);
 // length of its longest value.
 void SettleColumn(ColumnData &column, QVariantList &values);
 
+// One value as SettleColumn leaves it in a column of a known type: what
+// ToFieldValue makes of it, a null being an invalid QVariant. A value that
+// already has the type's representation is kept as it is.
+void SettleValue(QVariant &value, TFieldType type);
+// Appends a value that is not null to a column's values as SettleValue
+// leaves it, moving it in when it already has the type's representation.
+// Returns the value appended.
+QVariant &AppendSettled(QVariantList &values, QVariant &&value, TFieldType type);
+// The characters of a value read as text.
+qsizetype TextLength(const QVariant &value);
+
 // A value as a field of the given type holds it; a null or invalid value is
 // SQL NULL (an invalid QVariant). ftUnknown keeps the value as it is. Sets ok
 // to false, and returns an invalid QVariant, when the value does not convert.
