@@ -509,18 +509,22 @@ struct TDataSet::Impl {
         for (size_t k = 0; k < data.size(); ++k) {
             const TField *f = data[k];
             Column column(f->type_);
-            column.reserve(packet.rowCount);
-            const QVariantList &values = packet.values[source[k]];
-            for (const QVariant &raw : values) {
-                if (!column.appendConverted(raw))
-                    error(QStringLiteral("Field '%1': %2").arg(f->def_.name, [&] {
-                        try {
-                            dbvalues::Coerce(raw, f->type_);
-                        } catch (const EConvertError &e) {
-                            return e.Message();
-                        }
-                        return QString();
-                    }()));
+            // Texts move out of a packet column that nothing else reads.
+            const int c = source[k];
+            const bool take = packet.values.isDetached() && packet.values[c].isDetached()
+                              && std::count(source.begin(), source.end(), c) == 1;
+            const qsizetype bad = take ? column.appendTaking(packet.values[c])
+                                       : column.appendConverted(std::as_const(packet.values)[c]);
+            if (bad >= 0) {
+                const QVariant &raw = std::as_const(packet.values)[c][bad];
+                error(QStringLiteral("Field '%1': %2").arg(f->def_.name, [&] {
+                    try {
+                        dbvalues::Coerce(raw, f->type_);
+                    } catch (const EConvertError &e) {
+                        return e.Message();
+                    }
+                    return QString();
+                }()));
             }
             loaded.push_back(std::move(column));
         }

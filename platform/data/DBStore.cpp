@@ -104,56 +104,97 @@ void Column::append(const QVariant &value)
     }
 }
 
+// A value already in the representation of the type, appended as it is;
+// false, with nothing appended, for any other (null included).
+template <bool Take, typename Value>
+bool Column::appendDirect(Value &value)
+{
+    if (value.isNull())
+        return false;
+    const int id = value.typeId();
+    const void *data = value.constData();
+    switch (storage_) {
+    case Storage::Int:
+        if (id == QMetaType::Int && type_ != ftBoolean)
+            ints_.push_back(*static_cast<const int *>(data));
+        else if (id == QMetaType::LongLong && type_ == ftLargeint)
+            ints_.push_back(*static_cast<const qlonglong *>(data));
+        else if (id == QMetaType::Bool && type_ == ftBoolean)
+            ints_.push_back(*static_cast<const bool *>(data) ? 1 : 0);
+        else
+            return false;
+        break;
+    case Storage::Text:
+        if (id != QMetaType::QString)
+            return false;
+        if constexpr (Take)
+            texts_.push_back(std::move(*static_cast<QString *>(value.data())));
+        else
+            texts_.push_back(*static_cast<const QString *>(data));
+        break;
+    case Storage::DateTime:
+        if (id != QMetaType::QDateTime || !static_cast<const QDateTime *>(data)->isValid())
+            return false;
+        dates_.push_back(*static_cast<const QDateTime *>(data));
+        break;
+    case Storage::Float:
+        if (id != QMetaType::Double)
+            return false;
+        floats_.push_back(*static_cast<const double *>(data));
+        break;
+    case Storage::Bytes:
+        if (id != QMetaType::QByteArray)
+            return false;
+        if constexpr (Take)
+            bytes_.push_back(std::move(*static_cast<QByteArray *>(value.data())));
+        else
+            bytes_.push_back(*static_cast<const QByteArray *>(data));
+        break;
+    }
+    nulls_.push_back(0);
+    return true;
+}
+
 bool Column::appendConverted(const QVariant &value)
 {
-    // The usual case first: the answer already holds the type's representation.
-    if (!value.isNull()) {
-        const int id = value.typeId();
-        bool direct = false;
-        switch (storage_) {
-        case Storage::Int:
-            if (id == QMetaType::Int && type_ != ftBoolean) {
-                dropIndex();
-                nulls_.push_back(0);
-                ints_.push_back(value.toInt());
-                direct = true;
-            }
-            break;
-        case Storage::Text:
-            if (id == QMetaType::QString) {
-                dropIndex();
-                nulls_.push_back(0);
-                texts_.push_back(value.toString());
-                direct = true;
-            }
-            break;
-        case Storage::DateTime:
-            if (id == QMetaType::QDateTime && value.toDateTime().isValid()) {
-                dropIndex();
-                nulls_.push_back(0);
-                dates_.push_back(value.toDateTime());
-                direct = true;
-            }
-            break;
-        case Storage::Float:
-            if (id == QMetaType::Double) {
-                dropIndex();
-                nulls_.push_back(0);
-                floats_.push_back(value.toDouble());
-                direct = true;
-            }
-            break;
-        case Storage::Bytes:
-            break;
-        }
-        if (direct)
-            return true;
-    }
+    if (index_)
+        dropIndex();
+    if (appendDirect<false>(value))
+        return true;
     QVariant converted;
     if (!dbvalues::TryCoerce(value, type_, converted))
         return false;
     append(converted);
     return true;
+}
+
+template <bool Take, typename Value>
+qsizetype Column::appendAll(Value *values, qsizetype count)
+{
+    if (index_)
+        dropIndex();
+    if (size() == 0)
+        reserve(int(count));
+    QVariant converted;
+    for (qsizetype i = 0; i < count; ++i) {
+        Value &v = values[i];
+        if (appendDirect<Take>(v))
+            continue;
+        if (!dbvalues::TryCoerce(v, type_, converted))
+            return i;
+        append(converted);
+    }
+    return -1;
+}
+
+qsizetype Column::appendConverted(const QVariantList &values)
+{
+    return appendAll<false>(values.constData(), values.size());
+}
+
+qsizetype Column::appendTaking(QVariantList &values)
+{
+    return appendAll<true>(values.data(), values.size());
 }
 
 void Column::set(int row, const QVariant &value)

@@ -38,6 +38,13 @@ public:
     // Appends a value of any kind, converted to the type (dbvalues::Coerce);
     // false, with nothing appended, when it cannot be.
     bool appendConverted(const QVariant &value);
+    // appendConverted of each value in turn: a value already in the
+    // representation of the type is taken as it is, any other converted.
+    // Returns the position of the first value that cannot be converted, the
+    // values before it appended, or -1. appendTaking moves texts and bytes
+    // out of the list, which must not be shared.
+    qsizetype appendConverted(const QVariantList &values);
+    qsizetype appendTaking(QVariantList &values);
     void set(int row, const QVariant &value);
     void removeAt(int row);
 
@@ -50,6 +57,10 @@ public:
 private:
     struct Index;
     void dropIndex();
+    template <bool Take, typename Value>
+    qsizetype appendAll(Value *values, qsizetype count);
+    template <bool Take, typename Value>
+    bool appendDirect(Value &value);
     void buildIndex();
 
     TFieldType type_;
