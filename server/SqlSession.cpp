@@ -3,6 +3,7 @@
 #include "SqlTypes.h"
 #include "rtl/Exceptions.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
@@ -13,12 +14,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QUuid>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -94,23 +97,234 @@ class TextShare {
 public:
     void share(QString &text)
     {
-        QString &seen = seen_[qHash(text) % seen_.size()];
+        if (text.isEmpty())
+            return;
+        QString &seen = slot(text);
         if (seen.size() == text.size() && seen == text)
             text = seen;
         else
             seen = text;
     }
+    // The text of the characters, made only when not seen lately.
+    QString take(const QChar *chars, qsizetype size)
+    {
+        if (size == 0)
+            return QString(chars, size);
+        const QStringView text(chars, size);
+        QString &seen = slot(text);
+        if (seen.size() != size || QStringView(seen) != text)
+            seen = QString(chars, size);
+        return seen;
+    }
 
 private:
+    QString &slot(QStringView text) { return seen_[qHash(text) % seen_.size()]; }
     std::array<QString, 64> seen_;
 };
 
-sqlite3_stmt *sqliteStatement(const QSqlQuery &query)
+// --- SQLite: a reading statement run on the engine itself, each value read
+// straight into its column's type. Everything else the Qt driver would do is
+// done as it does it: the same values bound, the same values read (integers
+// as 64-bit, reals as doubles, texts, blobs as bytes), the same errors.
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
-    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
-        return *static_cast<sqlite3_stmt *const *>(handle.constData());
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.constData());
     return nullptr;
+}
+
+QSqlError sqliteError(sqlite3 *db, const char *what, QSqlError::ErrorType type, int code)
+{
+    return QSqlError(QCoreApplication::translate("QSQLiteResult", what),
+                     QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(db))), type,
+                     QString::number(code));
+}
+
+// A value bound as NULL: an SQL NULL, or a null text, bytes, date or time.
+bool boundAsNull(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString: return static_cast<const QString *>(value.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray *>(value.constData())->isNull();
+    case QMetaType::QDateTime: return static_cast<const QDateTime *>(value.constData())->isNull();
+    case QMetaType::QDate: return static_cast<const QDate *>(value.constData())->isNull();
+    case QMetaType::QTime: return static_cast<const QTime *>(value.constData())->isNull();
+    case QMetaType::QUuid: return static_cast<const QUuid *>(value.constData())->isNull();
+    default: return false;
+    }
+}
+
+int bindText(sqlite3_stmt *statement, int index, const QString &text)
+{
+    return sqlite3_bind_text16(statement, index, text.constData(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+}
+
+int bindSqlite(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    if (boundAsNull(value))
+        return sqlite3_bind_null(statement, index);
+    switch (value.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
+        return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool: return sqlite3_bind_int(statement, index, value.toInt());
+    case QMetaType::Double: return sqlite3_bind_double(statement, index, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return sqlite3_bind_int64(statement, index, value.toLongLong());
+    case QMetaType::QDateTime: return bindText(statement, index, value.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime: return bindText(statement, index, value.toTime().toString(u"hh:mm:ss.zzz"));
+    case QMetaType::QString: return bindText(statement, index, *static_cast<const QString *>(value.constData()));
+    default: return bindText(statement, index, value.toString());
+    }
+}
+
+// A failure as the driver reports it, raised by the session.
+struct SqliteFailure {
+    QSqlError error;
+};
+
+[[noreturn]] void sqliteFailed(QSqlError error)
+{
+    throw SqliteFailure{std::move(error)};
+}
+
+DataPacket sqliteSelect(sqlite3 *db, const QString &sql, const QVariantList &values)
+{
+    struct Statement {
+        sqlite3_stmt *handle = nullptr;
+        ~Statement() { sqlite3_finalize(handle); }
+    } statement;
+    const void *tail = nullptr;
+    int rc = sqlite3_prepare16_v2(db, sql.constData(), int((sql.size() + 1) * sizeof(QChar)), &statement.handle, &tail);
+    if (rc != SQLITE_OK)
+        sqliteFailed(sqliteError(db, "Unable to execute statement", QSqlError::StatementError, rc));
+    if (tail && !QStringView(static_cast<const QChar *>(tail)).trimmed().isEmpty())
+        sqliteFailed(sqliteError(db, "Unable to execute multiple statements at a time", QSqlError::StatementError,
+                                 SQLITE_MISUSE));
+    sqlite3_stmt *const stmt = statement.handle;
+    if (!stmt)
+        throw EDatabaseError(QStringLiteral("The SQLite statement cannot be inspected"));
+    if (!sqlite3_stmt_readonly(stmt))
+        throw EDatabaseError(QStringLiteral("Only a statement that reads is accepted here"));
+    if (sqlite3_bind_parameter_count(stmt) != values.size())
+        sqliteFailed(QSqlError(QCoreApplication::translate("QSQLiteResult", "Parameter count mismatch"), QString(),
+                               QSqlError::StatementError));
+    for (int i = 0; i < int(values.size()); ++i) {
+        rc = bindSqlite(stmt, i + 1, bindable(values[i]));
+        if (rc != SQLITE_OK)
+            sqliteFailed(sqliteError(db, "Unable to bind parameters", QSqlError::StatementError, rc));
+    }
+
+    DataPacket packet;
+    const int columnCount = sqlite3_column_count(stmt);
+    packet.columns.resize(columnCount);
+    packet.values.resize(columnCount);
+    struct Target {
+        QVariantList *values = nullptr;
+        TFieldType type = ftUnknown;
+        bool narrow = false;  // a 16- or 32-bit integer column
+        std::unique_ptr<TextShare> texts;  // a text column
+        bool measure = false;              // a text column without a declared length
+        qsizetype longest = 1;
+    };
+    std::vector<Target> targets(static_cast<size_t>(columnCount));
+    for (int i = 0; i < columnCount; ++i) {
+        const QString name =
+            QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(stmt, i))).remove(u'"');
+        const char *declared = sqlite3_column_decltype(stmt, i);
+        const ColumnData column = ColumnFromDeclaredType(name, declared ? QString::fromUtf8(declared) : QString());
+        packet.columns[i] = column;
+        Target &t = targets[size_t(i)];
+        t.values = &packet.values[i];
+        t.type = column.type;
+        t.narrow = column.type == ftSmallint || column.type == ftInteger;
+        if (column.type == ftString || column.type == ftFixedChar) {
+            t.texts = std::make_unique<TextShare>();
+            t.measure = column.size <= 0;
+        }
+    }
+
+    // A value the way the driver reads it, settled as any other.
+    const auto settle = [](Target &t, QVariant &&value) {
+        const QVariant &kept = AppendSettled(*t.values, std::move(value), t.type);
+        if (t.measure && !kept.isNull())
+            t.longest = std::max(t.longest, TextLength(kept));
+    };
+    for (;;) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW) {
+            QSqlError error;
+            if (rc == SQLITE_ERROR || rc == SQLITE_CONSTRAINT) {
+                // The specific reason comes with the reset.
+                rc = sqlite3_reset(stmt);
+                error = sqliteError(db, "Unable to fetch row", QSqlError::ConnectionError, rc);
+            } else {
+                error = sqliteError(db, "Unable to fetch row", QSqlError::ConnectionError, rc);
+                sqlite3_reset(stmt);
+            }
+            sqliteFailed(error);
+        }
+        for (int i = 0; i < columnCount; ++i) {
+            Target &t = targets[size_t(i)];
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_NULL:
+                t.values->emplaceBack();
+                break;
+            case SQLITE_INTEGER: {
+                const qlonglong n = sqlite3_column_int64(stmt, i);
+                if (t.narrow && n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+                    t.values->emplaceBack(int(n));
+                else if (t.type == ftLargeint || t.type == ftUnknown)
+                    t.values->emplaceBack(n);
+                else
+                    settle(t, QVariant(n));
+                break;
+            }
+            case SQLITE_FLOAT: {
+                const double d = sqlite3_column_double(stmt, i);
+                if (t.type == ftFloat || t.type == ftUnknown)
+                    t.values->emplaceBack(d);
+                else
+                    settle(t, QVariant(d));
+                break;
+            }
+            case SQLITE_BLOB:
+                settle(t, QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
+                                              sqlite3_column_bytes(stmt, i))));
+                break;
+            default: {
+                const auto *chars = static_cast<const QChar *>(sqlite3_column_text16(stmt, i));
+                const qsizetype size = sqlite3_column_bytes16(stmt, i) / qsizetype(sizeof(QChar));
+                if (t.texts) {
+                    t.values->emplaceBack(t.texts->take(chars, size));
+                    if (t.measure)
+                        t.longest = std::max(t.longest, size);
+                } else {
+                    settle(t, QVariant(QString(chars, size)));
+                }
+                break;
+            }
+            }
+        }
+        ++packet.rowCount;
+    }
+
+    for (int i = 0; i < columnCount; ++i) {
+        const Target &t = targets[size_t(i)];
+        if (t.type == ftUnknown)
+            SettleColumn(packet.columns[i], packet.values[i]);
+        else if (t.measure)
+            packet.columns[i].size = int(t.longest);
+    }
+    return packet;
 }
 
 } // namespace
@@ -287,19 +501,22 @@ DataPacket SqlSession::Select(const QString &sql, const QVariantList &values)
     } endReadOnly{ownTransaction ? this : nullptr};
 
     checkOpen();
+    if (engine_ == SqlEngine::SQLite) {
+        sqlite3 *handle = sqliteHandle(db_);
+        if (!handle)
+            throw EDatabaseError(QStringLiteral("The SQLite connection cannot be inspected"));
+        try {
+            return sqliteSelect(handle, sql, values);
+        } catch (const SqliteFailure &failure) {
+            fail(QString(), failure.error);
+        }
+    }
+
     DataPacket packet;
     QSqlQuery query(db_);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         fail(QString(), query.lastError());
-    sqlite3_stmt *statement = nullptr;
-    if (engine_ == SqlEngine::SQLite) {
-        statement = sqliteStatement(query);
-        if (!statement)
-            throw EDatabaseError(QStringLiteral("The SQLite statement cannot be inspected"));
-        if (!sqlite3_stmt_readonly(statement))
-            throw EDatabaseError(QStringLiteral("Only a statement that reads is accepted here"));
-    }
     for (const QVariant &v : values)
         query.addBindValue(bindable(v));
     if (!query.exec())
@@ -311,12 +528,7 @@ DataPacket SqlSession::Select(const QString &sql, const QVariantList &values)
     packet.values.resize(columnCount);
     for (int i = 0; i < columnCount; ++i) {
         const QSqlField field = record.field(i);
-        if (engine_ == SqlEngine::SQLite) {
-            const char *declared = sqlite3_column_decltype(statement, i);
-            packet.columns[i] = ColumnFromDeclaredType(field.name(), declared ? QString::fromUtf8(declared) : QString());
-        } else {
-            packet.columns[i] = ColumnFromPgType(field.name(), field.typeID(), field.length());
-        }
+        packet.columns[i] = ColumnFromPgType(field.name(), field.typeID(), field.length());
     }
 
     // Each value takes its column's type as it is read; a column whose type

@@ -588,6 +588,38 @@ TEST_P(ServerTest, ADateAndTimeComesBackAsItWasPostedInAnyTimeZone)
     tzset();
 }
 
+TEST_P(ServerTest, TextsComeBackAsStoredEmptyOrRepeated)
+{
+    TestDatabase db(GetParam());
+    SqlSession session(db.signOn(), SqlSession::Open::Existing);
+    session.Execute(QStringLiteral("UPDATE gn_osgar SET act_usua = ? WHERE rmt_osgar % 3 = 0"), {QStringLiteral("")});
+    session.Execute(QStringLiteral("UPDATE gn_osgar SET act_usua = NULL WHERE rmt_osgar % 3 = 1"));
+    // The level names repeat on every node of a level.
+    const DataPacket answer = session.Select(QStringLiteral(
+        "SELECT a.rmt_osgar, a.act_usua, b.nom_nive, a.cod_empr, a.cod_arbo, a.ide_arbo, a.num_nive, a.cod_nive "
+        "FROM gn_osgar a, gn_nivel b WHERE a.cod_empr = b.cod_empr AND a.cod_arbo = b.cod_arbo "
+        "AND a.ide_arbo = b.ide_arbo AND a.num_nive = b.num_nive AND a.cod_nive = b.cod_nive "
+        "ORDER BY a.cod_empr, a.rmt_osgar"));
+    ASSERT_GT(answer.rowCount, 10);
+    ASSERT_EQ(answer.values.size(), 8);
+    for (int r = 0; r < answer.rowCount; ++r) {
+        const int number = answer.values[0][r].toInt();
+        const QVariant user = answer.values[1][r];
+        SCOPED_TRACE(number);
+        if (number % 3 == 1) {
+            EXPECT_TRUE(user.isNull());
+        } else {
+            ASSERT_EQ(user.typeId(), QMetaType::QString);
+            EXPECT_FALSE(user.toString().isNull());
+            EXPECT_EQ(user.toString().isEmpty(), number % 3 == 0);
+        }
+        ASSERT_EQ(answer.values[2][r].typeId(), QMetaType::QString);
+        EXPECT_EQ(answer.values[2][r].toString(),
+                  levelName(answer.values[3][r].toInt(), answer.values[4][r].toInt(), answer.values[5][r].toString(),
+                            answer.values[6][r].toInt(), answer.values[7][r].toInt()));
+    }
+}
+
 TEST_P(ServerTest, ADeleteIsVisibleToASecondServerAsSoonAsItReturns)
 {
     TestDatabase db(GetParam());

@@ -1,12 +1,19 @@
 #include "EngineTests.h"
 
+#include "SqlSession.h"
 #include "SqlText.h"
+#include "SqlTypes.h"
 #include "ZGnOsgarIdentity.h"
 #include "rtl/Exceptions.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTime>
 
 ZEMBAL_INSTANTIATE_SERVER_TESTS(Engine::SQLite);
 
@@ -137,4 +144,169 @@ TEST(CommandText, OnlyOneReadingStatementPasses)
         }
     }
     EXPECT_EQ(CheckReadingStatement(QStringLiteral("SELECT 1 ; -- fin\r\n"), QStringLiteral("P")), QStringLiteral("SELECT 1 "));
+}
+
+namespace {
+
+// A table holding every kind of value, also where its column's type does
+// not expect it: SQLite keeps what it cannot convert.
+void fillKinds(SqlSession &session)
+{
+    session.Execute(QStringLiteral("CREATE TABLE kinds (s smallint, i integer, b bigint, f real, c char(3), "
+                                   "v varchar(5), t text, d timestamp, x blob, k boolean, n numeric)"));
+    const QString insert = QStringLiteral("INSERT INTO kinds VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QVariant null;
+    const QVector<QVariantList> rows = {
+        {1, 2, qlonglong(3), 1.5, QStringLiteral("ab"), QStringLiteral("xyz"), QStringLiteral("largo"),
+         QStringLiteral("2024-06-01 09:00:00.000"), QByteArray("AB"), 1, 7},
+        {null, null, null, null, null, null, null, null, null, null, null},
+        {40000, qlonglong(5000000000), qlonglong(1) << 40, 2, QStringLiteral(""), QStringLiteral(""),
+         QStringLiteral(""), QStringLiteral("2024-06-01T09:00:00"), QByteArray(""), 0, 2.5},
+        {QStringLiteral("abc"), QStringLiteral("12"), 1.5, QStringLiteral("x"), 5, QByteArray("AB"), 2.25,
+         QStringLiteral("nope"), QStringLiteral("texto"), QStringLiteral("true"), QStringLiteral("n")},
+        {-7, 2.5, QStringLiteral("9"), QByteArray("1"), 1.5, 6, qlonglong(1) << 40, 20240601, 3,
+         QStringLiteral("0"), QByteArray("")},
+        {1, 2, qlonglong(3), 1.5, QStringLiteral("ab"), QStringLiteral("xyz"), QStringLiteral("largo"),
+         QStringLiteral("2024-06-01 09:00:00.000"), QByteArray("AB"), 1, 7},
+    };
+    for (const QVariantList &row : rows)
+        session.Execute(insert, row);
+}
+
+// The answer as Qt's driver reads the statement, each column settled to the
+// type its declaration gives (empty for an expression).
+DataPacket driverAnswer(const QString &file, const QString &sql, const QVariantList &values,
+                        const QStringList &declared)
+{
+    DataPacket packet;
+    const QString name = QStringLiteral("driver-answer");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        EXPECT_TRUE(db.open());
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        EXPECT_TRUE(query.prepare(sql));
+        for (const QVariant &v : values)
+            query.addBindValue(v);
+        EXPECT_TRUE(query.exec());
+        const QSqlRecord record = query.record();
+        packet.columns.resize(record.count());
+        packet.values.resize(record.count());
+        while (query.next()) {
+            for (int i = 0; i < record.count(); ++i) {
+                const QVariant v = query.value(i);
+                packet.values[i].append(v.isNull() ? QVariant() : v);
+            }
+            ++packet.rowCount;
+        }
+        for (int i = 0; i < record.count(); ++i) {
+            packet.columns[i] = ColumnFromDeclaredType(record.fieldName(i), declared.value(i));
+            SettleColumn(packet.columns[i], packet.values[i]);
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return packet;
+}
+
+} // namespace
+
+TEST(SqliteAnswer, EachValueIsWhatTheDriverReadsSettledToItsColumn)
+{
+    TestDatabase db(Engine::SQLite, false);
+    SqlSession session(db.signOn(), SqlSession::Open::Existing);
+    fillKinds(session);
+
+    const QString sql = QStringLiteral(
+        "SELECT s, i, b, f, c, v, t, d, x, k, n, s + 1 AS suma, 'lit' AS lit, NULL AS nada, v || '' AS texto, "
+        "\"t\" AS \"con.punto\", f * 2 AS doble, x AS bytes FROM kinds WHERE rowid > ? ORDER BY rowid");
+    const QStringList declared = {
+        QStringLiteral("smallint"), QStringLiteral("integer"), QStringLiteral("bigint"), QStringLiteral("real"),
+        QStringLiteral("char(3)"), QStringLiteral("varchar(5)"), QStringLiteral("text"), QStringLiteral("timestamp"),
+        QStringLiteral("blob"), QStringLiteral("boolean"), QStringLiteral("numeric"), QString(), QString(), QString(),
+        QString(), QStringLiteral("text"), QString(), QStringLiteral("blob"),
+    };
+    const DataPacket got = session.Select(sql, {0});
+    const DataPacket want = driverAnswer(db.signOn().alias, sql, {0}, declared);
+
+    ASSERT_EQ(got.rowCount, 6);
+    ASSERT_EQ(got.rowCount, want.rowCount);
+    ASSERT_EQ(got.columns.size(), want.columns.size());
+    ASSERT_EQ(got.values.size(), want.values.size());
+    for (int c = 0; c < want.columns.size(); ++c) {
+        const std::string name = want.columns[c].name.toStdString();
+        EXPECT_EQ(got.columns[c].name, want.columns[c].name);
+        EXPECT_EQ(got.columns[c].type, want.columns[c].type) << name;
+        EXPECT_EQ(got.columns[c].size, want.columns[c].size) << name;
+        ASSERT_EQ(got.values[c].size(), got.rowCount) << name;
+        for (int r = 0; r < want.rowCount; ++r) {
+            const QVariant &g = got.values[c][r];
+            const QVariant &w = want.values[c][r];
+            SCOPED_TRACE(name + " row " + std::to_string(r) + ": " + w.toString().toStdString());
+            EXPECT_EQ(g.isValid(), w.isValid());
+            EXPECT_EQ(g.isNull(), w.isNull());
+            EXPECT_EQ(g.typeId(), w.typeId());
+            EXPECT_EQ(g, w);
+            if (g.typeId() == QMetaType::QString) {
+                EXPECT_EQ(g.toString().isNull(), w.toString().isNull());
+            }
+        }
+    }
+}
+
+// A date and time is bound as its local wall-clock text, as the session
+// does on both engines; every other value as the driver binds it.
+TEST(SqliteAnswer, BoundValuesReachTheEngineAsTheDriverBindsThem)
+{
+    TestDatabase db(Engine::SQLite, false);
+    SqlSession session(db.signOn(), SqlSession::Open::Existing);
+    const QVariantList values = {
+        true, 3, uint(4), qlonglong(1) << 40, 1.5, QStringLiteral(""), QString(), QByteArray(), QByteArray("AB"),
+        QVariant(), QDate(2024, 6, 1), QTime(9, 30, 1, 2),
+        QVariant(QMetaType::fromType<int>()),
+    };
+    QString sql = QStringLiteral("SELECT ");
+    for (qsizetype i = 0; i < values.size(); ++i)
+        sql += QStringLiteral("%1typeof(v%2) || ':' || quote(v%2)").arg(i ? QStringLiteral(", ") : QString()).arg(i);
+    sql += QStringLiteral(" FROM (SELECT ");
+    for (qsizetype i = 0; i < values.size(); ++i)
+        sql += QStringLiteral("%1? AS v%2").arg(i ? QStringLiteral(", ") : QString()).arg(i);
+    sql += u')';
+
+    const DataPacket got = session.Select(sql, values);
+    const DataPacket want = driverAnswer(db.signOn().alias, sql, values, {});
+    ASSERT_EQ(got.rowCount, 1);
+    ASSERT_EQ(got.values.size(), want.values.size());
+    for (int c = 0; c < want.values.size(); ++c)
+        EXPECT_EQ(got.values[c][0].toString(), want.values[c][0].toString()) << values[c].typeName();
+}
+
+TEST(SqliteAnswer, AFailingStatementGivesTheEnginesReasonAndTheSessionGoesOn)
+{
+    LogRecorder log;
+    {
+        TestDatabase db(Engine::SQLite);
+        SqlSession session(db.signOn(), SqlSession::Open::Existing);
+        const auto reason = [&](const QString &sql, const QVariantList &values) {
+            try {
+                session.Select(sql, values);
+            } catch (const EDatabaseError &e) {
+                return e.Message();
+            }
+            ADD_FAILURE() << sql.toStdString() << " answered";
+            return QString();
+        };
+        EXPECT_EQ(reason(QStringLiteral("SELECT nope FROM gn_osgar"), {}), QStringLiteral("no such column: nope"));
+        EXPECT_EQ(reason(QStringLiteral("SELECT ? + ?"), {1}), QStringLiteral("Parameter count mismatch"));
+        EXPECT_EQ(reason(QStringLiteral("SELECT 1; SELECT 2"), {}), QStringLiteral("not an error"));
+        // A failure while the rows are read, after some were.
+        EXPECT_EQ(reason(QStringLiteral("SELECT abs(v) FROM (SELECT 1 AS v UNION ALL SELECT -9223372036854775807 - 1)"),
+                         {}),
+                  QStringLiteral("integer overflow"));
+        EXPECT_THROW(session.Select(QStringLiteral("SELECT abs(-9223372036854775807 - 1)")), EConnectionError);
+        EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_empre")).values[0][0].toInt(), 3);
+        // An open reading statement would keep the change below waiting.
+        EXPECT_EQ(session.Execute(QStringLiteral("UPDATE gn_empre SET emp_defa = emp_defa")), 3);
+    }
+    EXPECT_FALSE(log.contains(QStringLiteral("close"))) << log.messages().join(u'\n').toStdString();
 }
