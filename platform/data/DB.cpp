@@ -103,6 +103,7 @@ struct TDataSet::Impl {
     QString filterText;
     bool filtered = false;
     std::unique_ptr<dbfilter::Filter> filter;
+    dbfilter::Fields filterFields;  // while open
 
     std::vector<QVariantList> calcCache;  // by physical row
     std::vector<quint32> calcStamp;       // valid when equal to calcEpoch
@@ -416,22 +417,23 @@ struct TDataSet::Impl {
     }
 
     // ------------------------------------------------------------ filter
-    std::unique_ptr<dbfilter::Filter> compileFilter(const QString &text, const std::vector<TField *> &data,
-                                                    const std::vector<TField *> &all) const
+    // The fields a filter may name, made once per open.
+    static dbfilter::Fields filterFieldsOf(const std::vector<TField *> &data, const std::vector<TField *> &all)
+    {
+        dbfilter::Fields names;
+        for (TField *f : data)
+            names.addData(f->def_.name, dbfilter::FieldRef{f->slot_, f->type_});
+        for (TField *f : all)
+            names.addOther(f->def_.name);
+        return names;
+    }
+
+    std::unique_ptr<dbfilter::Filter> compileFilter(const QString &text, const dbfilter::Fields &names) const
     {
         if (text.trimmed().isEmpty())
             return nullptr;
-        const dbfilter::Resolver resolve = [&](const QString &name) {
-            for (TField *f : data)
-                if (sameName(f->def_.name, name))
-                    return dbfilter::FieldRef{f->slot_, f->type_};
-            for (TField *f : all)
-                if (sameName(f->def_.name, name))
-                    throw dbfilter::FilterError{QStringLiteral("field '%1' is not a data field").arg(name)};
-            throw dbfilter::FilterError{QStringLiteral("field '%1' not found").arg(name)};
-        };
         try {
-            return dbfilter::Filter::Compile(text, resolve);
+            return dbfilter::Filter::Compile(text, names);
         } catch (const dbfilter::FilterError &e) {
             error(QStringLiteral("Invalid filter expression \"%1\": %2").arg(text, e.reason));
         }
@@ -528,12 +530,14 @@ struct TDataSet::Impl {
             }
             loaded.push_back(std::move(column));
         }
-        std::unique_ptr<dbfilter::Filter> f = filtered ? compileFilter(filterText, data, order) : nullptr;
+        dbfilter::Fields names = filterFieldsOf(data, order);
+        std::unique_ptr<dbfilter::Filter> f = filtered ? compileFilter(filterText, names) : nullptr;
 
         dynamic = std::move(made);
         fields.fields_ = order;
         dataFields = data;
         columns = std::move(loaded);
+        filterFields = std::move(names);
         rowCount = packet.rowCount;
         packet = DataPacket();
         filter = std::move(f);
@@ -568,6 +572,7 @@ struct TDataSet::Impl {
         calcCache.clear();
         calcStamp.clear();
         filter.reset();
+        filterFields = dbfilter::Fields();
         ++generation;
         const auto dead = std::move(dynamic);
         dynamic.clear();
@@ -1461,7 +1466,7 @@ void TDataSet::SetFilter(const QString &filter)
 {
     if (d->active() && d->filtered) {
         d->checkBrowseMode();
-        auto compiled = d->compileFilter(filter, d->dataFields, d->fields.fields_);
+        auto compiled = d->compileFilter(filter, d->filterFields);
         d->filterText = filter;
         d->applyFilter(std::move(compiled));
         return;
@@ -1480,7 +1485,7 @@ void TDataSet::SetFiltered(bool filtered)
         return;
     if (d->active()) {
         d->checkBrowseMode();
-        auto compiled = filtered ? d->compileFilter(d->filterText, d->dataFields, d->fields.fields_) : nullptr;
+        auto compiled = filtered ? d->compileFilter(d->filterText, d->filterFields) : nullptr;
         d->filtered = filtered;
         d->applyFilter(std::move(compiled));
         return;

@@ -18,10 +18,51 @@ enum class Tok { End, Name, Number, Text, LParen, RParen, Op, Minus, Plus, And, 
 
 struct Token {
     Tok kind = Tok::End;
-    QString text;
+    QStringView text;  // a name or a number as written
+    QString literal;   // a quoted text, its quotes undone
     Cmp op = Cmp::Eq;
     qsizetype pos = 0;
 };
+
+bool isAscii(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// A keyword in any case, as the word upper-cased reads.
+Tok keywordOf(QStringView word)
+{
+    if (!isAscii(word)) {
+        const QString upper = word.toString().toUpper();
+        if (upper == u"AND")
+            return Tok::And;
+        if (upper == u"OR")
+            return Tok::Or;
+        if (upper == u"NOT")
+            return Tok::Not;
+        if (upper == u"IS")
+            return Tok::Is;
+        if (upper == u"NULL")
+            return Tok::Null;
+        return Tok::Name;
+    }
+    const auto is = [&](QLatin1StringView keyword) {
+        return word.size() == keyword.size() && word.compare(keyword, Qt::CaseInsensitive) == 0;
+    };
+    switch (word.size()) {
+    case 2:
+        return is(QLatin1StringView("OR")) ? Tok::Or : is(QLatin1StringView("IS")) ? Tok::Is : Tok::Name;
+    case 3:
+        return is(QLatin1StringView("AND")) ? Tok::And : is(QLatin1StringView("NOT")) ? Tok::Not : Tok::Name;
+    case 4:
+        return is(QLatin1StringView("NULL")) ? Tok::Null : Tok::Name;
+    default:
+        return Tok::Name;
+    }
+}
 
 // A constant in the representation of the field it is compared with.
 struct Constant {
@@ -118,19 +159,22 @@ public:
         }
         if (c == u'\'') {
             ++i_;
+            qsizetype from = i_;
             for (;;) {
                 if (i_ >= t_.size())
                     throw FilterError{QStringLiteral("unterminated text at position %1").arg(tok.pos + 1)};
                 if (t_[i_] == u'\'') {
+                    tok.literal += QStringView(t_).mid(from, i_ - from);
                     if (i_ + 1 < t_.size() && t_[i_ + 1] == u'\'') {
-                        tok.text += u'\'';
+                        tok.literal += u'\'';
                         i_ += 2;
+                        from = i_;
                         continue;
                     }
                     ++i_;
                     break;
                 }
-                tok.text += t_[i_++];
+                ++i_;
             }
             tok.kind = Tok::Text;
             return tok;
@@ -140,7 +184,7 @@ public:
             if (close < 0 || close == i_ + 1)
                 throw FilterError{QStringLiteral("bad field name at position %1").arg(tok.pos + 1)};
             tok.kind = Tok::Name;
-            tok.text = t_.mid(i_ + 1, close - i_ - 1);
+            tok.text = QStringView(t_).mid(i_ + 1, close - i_ - 1);
             i_ = close + 1;
             return tok;
         }
@@ -156,27 +200,15 @@ public:
             if (i_ < t_.size() && (t_[i_].isLetter() || t_[i_] == u'_'))
                 throw FilterError{QStringLiteral("bad number at position %1").arg(start + 1)};
             tok.kind = Tok::Number;
-            tok.text = t_.mid(start, i_ - start);
+            tok.text = QStringView(t_).mid(start, i_ - start);
             return tok;
         }
         if (c.isLetter() || c == u'_') {
             const qsizetype start = i_;
             while (i_ < t_.size() && (t_[i_].isLetterOrNumber() || t_[i_] == u'_'))
                 ++i_;
-            tok.text = t_.mid(start, i_ - start);
-            const QString upper = tok.text.toUpper();
-            if (upper == u"AND")
-                tok.kind = Tok::And;
-            else if (upper == u"OR")
-                tok.kind = Tok::Or;
-            else if (upper == u"NOT")
-                tok.kind = Tok::Not;
-            else if (upper == u"IS")
-                tok.kind = Tok::Is;
-            else if (upper == u"NULL")
-                tok.kind = Tok::Null;
-            else
-                tok.kind = Tok::Name;
+            tok.text = QStringView(t_).mid(start, i_ - start);
+            tok.kind = keywordOf(tok.text);
             return tok;
         }
         throw FilterError{QStringLiteral("unexpected '%1' at position %2").arg(c).arg(tok.pos + 1)};
@@ -287,7 +319,7 @@ using Node = Filter::Node;
 
 class Parser {
 public:
-    Parser(const QString &text, const Resolver &resolve) : lex_(text), resolve_(resolve) { advance(); }
+    Parser(const QString &text, const Fields &fields) : lex_(text), fields_(fields) { advance(); }
 
     std::unique_ptr<Node> parse()
     {
@@ -355,9 +387,10 @@ private:
 
     struct Operand {
         bool isField = false;
-        QString name;
+        QStringView name;
         bool isNumber = false;
-        QString text;  // the number as written, or the quoted text
+        QStringView text;  // the number as written, or the quoted text
+        QString own;       // what text shows when it is not in the expression
     };
 
     Operand parseOperand()
@@ -369,21 +402,27 @@ private:
             advance();
             return o;
         }
-        QString sign;
+        bool negative = false;
         if (cur_.kind == Tok::Minus || cur_.kind == Tok::Plus) {
-            sign = cur_.kind == Tok::Minus ? QStringLiteral("-") : QString();
+            negative = cur_.kind == Tok::Minus;
             advance();
             if (cur_.kind != Tok::Number)
                 fail("expected a number");
         }
         if (cur_.kind == Tok::Number) {
             o.isNumber = true;
-            o.text = sign + cur_.text;
+            if (negative) {
+                o.own = u'-' + cur_.text.toString();
+                o.text = o.own;
+            } else {
+                o.text = cur_.text;
+            }
             advance();
             return o;
         }
         if (cur_.kind == Tok::Text) {
-            o.text = cur_.text;
+            o.own = std::move(cur_.literal);
+            o.text = o.own;
             advance();
             return o;
         }
@@ -407,7 +446,7 @@ private:
             if (cur_.kind != Tok::Null)
                 fail("expected NULL");
             advance();
-            n->field = resolve_(left.name);
+            n->field = fields_.Resolve(left.name);
             return n;
         }
         if (cur_.kind != Tok::Op)
@@ -417,23 +456,21 @@ private:
         Operand right = parseOperand();
         if (left.isField == right.isField)
             throw FilterError{QStringLiteral("a comparison needs one field and one constant at position %1").arg(at + 1)};
-        if (!left.isField) {
-            std::swap(left, right);
-            op = mirrored(op);
-        }
+        const Operand &field = left.isField ? left : right;
+        const Operand &value = left.isField ? right : left;
         n->kind = Node::Compare;
-        n->op = op;
-        n->field = resolve_(left.name);
-        n->c = constant(left.name, n->field.type, right);
+        n->op = left.isField ? op : mirrored(op);
+        n->field = fields_.Resolve(field.name);
+        n->c = constant(field.name, n->field.type, value);
         return n;
     }
 
-    static Constant constant(const QString &fieldName, TFieldType type, const Operand &o)
+    static Constant constant(QStringView fieldName, TFieldType type, const Operand &o)
     {
         Constant c;
         const auto mismatch = [&]() {
             return FilterError{QStringLiteral("field '%1' cannot be compared with %2")
-                                   .arg(fieldName, o.isNumber ? o.text : u'\'' + o.text + u'\'')};
+                                   .arg(fieldName, o.isNumber ? o.text.toString() : u'\'' + o.text.toString() + u'\'')};
         };
         QVariant v;
         switch (dbvalues::StorageOf(type)) {
@@ -452,20 +489,20 @@ private:
                 }
                 return c;
             }
-            if (!dbvalues::TryCoerce(QVariant(o.text), type == ftBoolean ? ftBoolean : ftLargeint, v))
+            if (!dbvalues::TryCoerce(QVariant(o.text.toString()), type == ftBoolean ? ftBoolean : ftLargeint, v))
                 throw mismatch();
             c.i = v.toLongLong();
             return c;
         case Storage::Float:
-            if (!dbvalues::TryCoerce(QVariant(o.text), ftFloat, v))
+            if (!dbvalues::TryCoerce(QVariant(o.text.toString()), ftFloat, v))
                 throw mismatch();
             c.f = v.toDouble();
             return c;
         case Storage::Text:
-            c.s = o.text;
+            c.s = o.text.toString();
             return c;
         case Storage::DateTime:
-            if (o.isNumber || !dbvalues::ParseDateTime(o.text, c.dt))
+            if (o.isNumber || !dbvalues::ParseDateTime(o.text.toString(), c.dt))
                 throw mismatch();
             return c;
         case Storage::Bytes:
@@ -475,7 +512,7 @@ private:
     }
 
     Lexer lex_;
-    const Resolver &resolve_;
+    const Fields &fields_;
     Token cur_;
 };
 
@@ -494,9 +531,51 @@ void conjuncts(const Node *n, std::vector<const Node *> &out)
 Filter::Filter(std::unique_ptr<Node> root) : root_(std::move(root)) {}
 Filter::~Filter() = default;
 
-std::unique_ptr<Filter> Filter::Compile(const QString &text, const Resolver &resolve)
+void Fields::addData(const QString &name, FieldRef field)
 {
-    Parser p(text, resolve);
+    entries_.push_back({name, isAscii(name) ? name.toLower() : QString(), true, field});
+}
+
+void Fields::addOther(const QString &name)
+{
+    entries_.push_back({name, isAscii(name) ? name.toLower() : QString(), false, {}});
+}
+
+int Fields::find(QStringView name) const
+{
+    // An ASCII name is compared folded; any other as QString compares
+    // without regard to case.
+    constexpr qsizetype kShort = 64;
+    char16_t folded[kShort];
+    const bool ascii = name.size() <= kShort && isAscii(name);
+    if (ascii)
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            const char16_t c = name[i].unicode();
+            folded[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+        }
+    const QStringView key(folded, ascii ? name.size() : 0);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const Entry &e = entries_[i];
+        if (ascii && !e.folded.isEmpty() ? QStringView(e.folded) == key
+                                         : QStringView(e.name).compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+FieldRef Fields::Resolve(QStringView name) const
+{
+    const int i = find(name);
+    if (i >= 0 && entries_[size_t(i)].data)
+        return entries_[size_t(i)].field;
+    if (i >= 0)
+        throw FilterError{QStringLiteral("field '%1' is not a data field").arg(name)};
+    throw FilterError{QStringLiteral("field '%1' not found").arg(name)};
+}
+
+std::unique_ptr<Filter> Filter::Compile(const QString &text, const Fields &fields)
+{
+    Parser p(text, fields);
     return std::unique_ptr<Filter>(new Filter(p.parse()));
 }
 

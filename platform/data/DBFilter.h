@@ -6,7 +6,6 @@
 #include "data/DBStore.h"
 
 #include <QString>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,14 +21,33 @@ struct FieldRef {
     int column = -1;
     TFieldType type = ftUnknown;
 };
-// Finds a field by name (any case); raises FilterError when there is none or
-// it cannot be filtered on.
-using Resolver = std::function<FieldRef(const QString &name)>;
+
+// The fields of a dataset as a filter names them, in any case: data fields,
+// which can be filtered on, and the others, which cannot. The names are
+// folded once, when the fields are added.
+class Fields {
+public:
+    void addData(const QString &name, FieldRef field);
+    void addOther(const QString &name);
+    // The first data field of the name; raises FilterError when there is
+    // none.
+    FieldRef Resolve(QStringView name) const;
+
+private:
+    struct Entry {
+        QString name;
+        QString folded;  // empty unless the name is ASCII
+        bool data = false;
+        FieldRef field;
+    };
+    int find(QStringView name) const;
+    std::vector<Entry> entries_;
+};
 
 class Filter {
 public:
     // Raises FilterError.
-    static std::unique_ptr<Filter> Compile(const QString &text, const Resolver &resolve);
+    static std::unique_ptr<Filter> Compile(const QString &text, const Fields &fields);
     ~Filter();
 
     bool Passes(const std::vector<dbstore::Column> &columns, int row) const;

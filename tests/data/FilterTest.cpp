@@ -175,4 +175,49 @@ TEST_F(Filters, AnEqualityStaysRightAfterRowsChange)
     EXPECT_EQ(column(ds, "rmt_osgar"), QList<int>({10, 60, 70}));
 }
 
+
+// Field names and keywords in any case, also outside ASCII; a field that is
+// not a data field cannot be filtered on.
+TEST(FilterNames, AreFoundInAnyCaseAsTheFieldsAreNamed)
+{
+    TClientDataSet ds;
+    ds.setObjectName("cdsAnios");
+    ds.DefineFields({
+        {.name = "Año", .type = ftInteger},
+        {.name = "rmt_ante", .type = ftInteger},
+        {.name = "Ñandú", .type = ftString, .size = 10},
+        {.name = "calculado", .type = ftString, .size = 10, .kind = fkCalculated},
+    });
+    DataPacket p;
+    p.columns = {{"AÑO", ftInteger, 0}, {"RMT_ANTE", ftInteger, 0}, {"ñandú", ftString, 10}};
+    p.values = {{2020, 2021, 2022, 2023}, {1, -1, 1, 2}, {"uno", "dos", "uno", QVariant()}};
+    p.rowCount = 4;
+    ds.SetFiltered(true);
+    ds.SetData(p);
+    const auto years = [&] { return column(ds, "año"); };
+
+    const FilterCase cases[] = {
+        {"año = 2021", {2021}},
+        {"AÑO >= 2022", {2022, 2023}},
+        {"[ÑANDÚ] = 'uno'", {2020, 2022}},
+        {"ñandú Is NuLl", {2023}},
+        {"ÑANDÚ iS nOt NULL aNd RMT_Ante = 1", {2020, 2022}},
+        {"Rmt_Ante = -1 Or año = 2023", {2021, 2023}},
+        {"nOt rmt_ante = +1", {2021, 2023}},
+        {"(rmt_ante = 1) AND NOT (Año = 2020)", {2022}},
+        {"-1 = rmt_ante", {2021}},
+        {"ñandú = 'o''uno'", {}},
+    };
+    for (const FilterCase &c : cases) {
+        SCOPED_TRACE(c.filter);
+        ds.SetFilter(c.filter);
+        EXPECT_EQ(years(), c.nodes);
+    }
+    EXPECT_RAISES(ds.SetFilter("calculado = 'x'"), EDatabaseError, "calculado", "not a data field");
+    EXPECT_RAISES(ds.SetFilter("CALCULADO IS NULL"), EDatabaseError, "CALCULADO", "not a data field");
+    EXPECT_RAISES(ds.SetFilter("anio = 1"), EDatabaseError, "anio", "not found");
+    EXPECT_RAISES(ds.SetFilter("año = 'dos'"), EDatabaseError, "año", "'dos'");
+    EXPECT_RAISES(ds.SetFilter("año = -x"), EDatabaseError, "año = -x");
+    EXPECT_EQ(ds.Filter(), "ñandú = 'o''uno'");
+}
 }
