@@ -232,6 +232,11 @@ DataPacket sqliteSelect(sqlite3 *db, const QString &sql, const QVariantList &val
         std::unique_ptr<TextShare> texts;  // a text column
         bool measure = false;              // a text column without a declared length
         qsizetype longest = 1;
+        // Another column's last text and what it became: dates and times
+        // come as texts, often the same one row after row.
+        QString lastText;
+        QVariant lastValue;
+        bool hasLast = false;
     };
     std::vector<Target> targets(static_cast<size_t>(columnCount));
     for (int i = 0; i < columnCount; ++i) {
@@ -307,8 +312,13 @@ DataPacket sqliteSelect(sqlite3 *db, const QString &sql, const QVariantList &val
                     t.values->emplaceBack(t.texts->take(chars, size));
                     if (t.measure)
                         t.longest = std::max(t.longest, size);
+                } else if (t.hasLast && QStringView(t.lastText) == QStringView(chars, size)) {
+                    t.values->append(t.lastValue);
                 } else {
-                    settle(t, QVariant(QString(chars, size)));
+                    t.lastText = QString(chars, size);
+                    settle(t, QVariant(t.lastText));
+                    t.lastValue = t.values->constLast();
+                    t.hasLast = true;
                 }
                 break;
             }

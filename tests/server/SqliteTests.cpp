@@ -166,8 +166,15 @@ void fillKinds(SqlSession &session)
          QStringLiteral("nope"), QStringLiteral("texto"), QStringLiteral("true"), QStringLiteral("n")},
         {-7, 2.5, QStringLiteral("9"), QByteArray("1"), 1.5, 6, qlonglong(1) << 40, 20240601, 3,
          QStringLiteral("0"), QByteArray("")},
+        // The same values again, twice: repeated texts and dates.
         {1, 2, qlonglong(3), 1.5, QStringLiteral("ab"), QStringLiteral("xyz"), QStringLiteral("largo"),
          QStringLiteral("2024-06-01 09:00:00.000"), QByteArray("AB"), 1, 7},
+        {1, 2, qlonglong(3), 1.5, QStringLiteral("ab"), QStringLiteral("xyz"), QStringLiteral("largo"),
+         QStringLiteral("2024-06-01 09:00:00.000"), QByteArray("AB"), 1, 7},
+        {2, 3, qlonglong(4), 2.5, QStringLiteral("ab"), QStringLiteral("xyz"), QStringLiteral("largo"),
+         QStringLiteral("nope"), QByteArray("AB"), 0, 8},
+        {2, 3, qlonglong(4), 2.5, QStringLiteral("ab"), QStringLiteral("xyz"), QStringLiteral("largo"),
+         QStringLiteral("nope"), QByteArray("AB"), 0, 8},
     };
     for (const QVariantList &row : rows)
         session.Execute(insert, row);
@@ -229,7 +236,7 @@ TEST(SqliteAnswer, EachValueIsWhatTheDriverReadsSettledToItsColumn)
     const DataPacket got = session.Select(sql, {0});
     const DataPacket want = driverAnswer(db.signOn().alias, sql, {0}, declared);
 
-    ASSERT_EQ(got.rowCount, 6);
+    ASSERT_EQ(got.rowCount, 9);
     ASSERT_EQ(got.rowCount, want.rowCount);
     ASSERT_EQ(got.columns.size(), want.columns.size());
     ASSERT_EQ(got.values.size(), want.values.size());
