@@ -597,7 +597,9 @@ std::vector<int> Filter::Select(std::vector<Column> &columns, int rowCount) cons
         const Node *p = parts[k];
         if (!p->indexable())
             continue;
-        const std::vector<int> &rows = columns[size_t(p->field.column)].rowsEqual(p->key());
+        const std::span<const int> rows = columns[size_t(p->field.column)].rowsEqual(p->key());
+        if (parts.size() == 1)
+            return std::vector<int>(rows.begin(), rows.end());
         out.reserve(rows.size());
         for (int r : rows) {
             bool pass = true;

@@ -1,5 +1,6 @@
 #include "data/DBStore.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dbstore {
@@ -15,15 +16,17 @@ qint64 floatKey(double d)
     std::memcpy(&k, &d, sizeof k);
     return k;
 }
-const std::vector<int> &noRows()
-{
-    static const std::vector<int> none;
-    return none;
-}
 }
 
 struct Column::Index {
-    QHash<qint64, std::vector<int>> numbers;  // integers, dates (ms), float bits
+    // Integers, dates (ms) and float bits: the rows of each key, ascending,
+    // are those from first on in rows.
+    struct Range {
+        int first = 0;
+        int count = 0;
+    };
+    QHash<qint64, Range> numbers;
+    std::vector<int> rows;
     QHash<QString, std::vector<int>> texts;
     QHash<QByteArray, std::vector<int>> bytes;
     std::vector<int> nulls;
@@ -255,55 +258,91 @@ void Column::buildIndex()
 {
     auto index = std::make_unique<Index>();
     const int n = size();
+    if (storage_ == Storage::Text || storage_ == Storage::Bytes) {
+        for (int r = 0; r < n; ++r) {
+            if (nulls_[size_t(r)])
+                index->nulls.push_back(r);
+            else if (storage_ == Storage::Text)
+                index->texts[texts_[size_t(r)]].push_back(r);
+            else
+                index->bytes[bytes_[size_t(r)]].push_back(r);
+        }
+        index_ = std::move(index);
+        return;
+    }
+    // Numbers: the rows sorted by key (a column read in order is sorted
+    // already), then one range per key.
+    std::vector<std::pair<qint64, int>> keyed;
+    keyed.reserve(size_t(n));
     for (int r = 0; r < n; ++r) {
         if (nulls_[size_t(r)]) {
             index->nulls.push_back(r);
             continue;
         }
+        qint64 key = 0;
         switch (storage_) {
         case Storage::Int:
-            index->numbers[ints_[size_t(r)]].push_back(r);
+            key = ints_[size_t(r)];
             break;
         case Storage::Float:
-            index->numbers[floatKey(floats_[size_t(r)])].push_back(r);
+            key = floatKey(floats_[size_t(r)]);
             break;
         case Storage::DateTime:
-            index->numbers[dates_[size_t(r)].toMSecsSinceEpoch()].push_back(r);
+            key = dates_[size_t(r)].toMSecsSinceEpoch();
             break;
         case Storage::Text:
-            index->texts[texts_[size_t(r)]].push_back(r);
-            break;
         case Storage::Bytes:
-            index->bytes[bytes_[size_t(r)]].push_back(r);
             break;
         }
+        keyed.emplace_back(key, r);
+    }
+    if (!std::is_sorted(keyed.begin(), keyed.end()))
+        std::sort(keyed.begin(), keyed.end());
+    index->rows.resize(keyed.size());
+    qsizetype keys = 0;
+    for (size_t i = 0; i < keyed.size(); ++i)
+        keys += i == 0 || keyed[i].first != keyed[i - 1].first;
+    index->numbers.reserve(keys);
+    for (size_t i = 0; i < keyed.size();) {
+        const size_t first = i;
+        for (; i < keyed.size() && keyed[i].first == keyed[first].first; ++i)
+            index->rows[i] = keyed[i].second;
+        index->numbers.insert(keyed[first].first, {int(first), int(i - first)});
     }
     index_ = std::move(index);
 }
 
-const std::vector<int> &Column::rowsEqual(const QVariant &value)
+std::span<const int> Column::rowsEqual(const QVariant &value)
 {
     if (!index_)
         buildIndex();
     if (value.isNull())
         return index_->nulls;
-    const auto find = [](const auto &hash, const auto &key) -> const std::vector<int> & {
+    const auto number = [this](qint64 key) -> std::span<const int> {
+        const auto it = index_->numbers.constFind(key);
+        if (it == index_->numbers.constEnd())
+            return {};
+        return std::span<const int>(index_->rows).subspan(size_t(it->first), size_t(it->count));
+    };
+    const auto find = [](const auto &hash, const auto &key) -> std::span<const int> {
         const auto it = hash.constFind(key);
-        return it == hash.constEnd() ? noRows() : *it;
+        if (it == hash.constEnd())
+            return {};
+        return *it;
     };
     switch (storage_) {
     case Storage::Int:
-        return find(index_->numbers, qint64(value.toLongLong()));
+        return number(qint64(value.toLongLong()));
     case Storage::Float:
-        return find(index_->numbers, floatKey(value.toDouble()));
+        return number(floatKey(value.toDouble()));
     case Storage::DateTime:
-        return find(index_->numbers, qint64(value.toDateTime().toMSecsSinceEpoch()));
+        return number(qint64(value.toDateTime().toMSecsSinceEpoch()));
     case Storage::Text:
         return find(index_->texts, value.toString());
     case Storage::Bytes:
         return find(index_->bytes, value.toByteArray());
     }
-    return noRows();
+    return {};
 }
 
 }

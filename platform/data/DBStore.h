@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace dbstore {
@@ -50,8 +51,9 @@ public:
 
     // The rows, in ascending order, whose value equals the value given (in
     // the representation of the type; null finds the null rows). The index
-    // is built on the first call and kept until the column changes.
-    const std::vector<int> &rowsEqual(const QVariant &value);
+    // is built on the first call and kept until the column changes, which
+    // also ends the rows answered.
+    std::span<const int> rowsEqual(const QVariant &value);
     bool indexed() const { return index_ != nullptr; }
 
 private:

@@ -1,5 +1,7 @@
 #include "DataTestSupport.h"
 
+#include <algorithm>
+
 namespace {
 
 struct FilterCase {
@@ -219,5 +221,64 @@ TEST(FilterNames, AreFoundInAnyCaseAsTheFieldsAreNamed)
     EXPECT_RAISES(ds.SetFilter("año = 'dos'"), EDatabaseError, "año", "'dos'");
     EXPECT_RAISES(ds.SetFilter("año = -x"), EDatabaseError, "año = -x");
     EXPECT_EQ(ds.Filter(), "ñandú = 'o''uno'");
+}
+
+// An equality served by its column's index selects what a scan of every row
+// selects, on keys of each kind, repeated, out of order, with nulls.
+TEST(FilterIndex, AnswersWhatAScanAnswers)
+{
+    TClientDataSet ds;
+    ds.setObjectName("cdsClaves");
+    DataPacket p;
+    p.columns = {{"fila", ftInteger, 0}, {"n", ftInteger, 0}, {"f", ftFloat, 0}, {"d", ftDateTime, 0},
+                 {"s", ftString, 5}, {"b", ftBoolean, 0}, {"g", ftLargeint, 0}};
+    const QDateTime day(QDate(2024, 6, 1), QTime(9, 0));
+    const int rows = 60;
+    p.values.resize(p.columns.size());
+    for (int r = 0; r < rows; ++r) {
+        const int k = (r * 7) % 11;  // out of order, each key repeated
+        p.values[0] << r;
+        p.values[1] << (k == 4 ? QVariant() : QVariant(k - 5));
+        p.values[2] << (k == 5 ? QVariant(-0.0) : k == 6 ? QVariant() : QVariant(k * 0.5));
+        p.values[3] << (k == 7 ? QVariant() : QVariant(day.addSecs(3600 * (k % 4))));
+        p.values[4] << (k == 8 ? QVariant() : QVariant(QString(QChar(u'a' + k % 5))));
+        p.values[5] << (k == 9 ? QVariant() : QVariant(k % 2 == 0));
+        p.values[6] << (k == 10 ? QVariant() : QVariant(qlonglong(k) << 33));
+    }
+    p.rowCount = rows;
+    ds.SetFiltered(true);
+    ds.SetData(p);
+    const auto selected = [&](const QString &filter) {
+        ds.SetFilter(filter);
+        return column(ds, "fila");
+    };
+    const QStringList keys = {
+        "n = -5", "n = 0", "n = 5", "n = 99",
+        "f = 0", "f = 2.5", "f = 0.5",
+        "d = '2024-06-01 09:00:00'", "d = '2024-06-01 11:00'", "d = '2024-06-02'",
+        "s = 'a'", "s = 'e'", "s = 'z'",
+        "b = 1", "b = 0",
+        "g = 8589934592", "g = 0", "g = 85899345920",
+    };
+    for (const QString &equality : keys) {
+        SCOPED_TRACE(equality.toStdString());
+        const QList<int> indexed = selected(equality);
+        const QString field = equality.section(u' ', 0, 0);
+        const QString key = equality.section(u' ', 2);
+        EXPECT_EQ(indexed, selected(QStringLiteral("NOT (%1 <> %2)").arg(field, key)));
+        EXPECT_EQ(selected(equality + QStringLiteral(" AND fila >= 0")), indexed);
+        EXPECT_EQ(selected(QStringLiteral("fila >= 30 AND ") + equality),
+                  QList<int>(indexed.begin() + (std::lower_bound(indexed.begin(), indexed.end(), 30) - indexed.begin()),
+                             indexed.end()));
+    }
+    for (const char *field : {"n", "f", "d", "s", "b", "g"}) {
+        SCOPED_TRACE(field);
+        const QList<int> nulls = selected(QStringLiteral("%1 IS NULL").arg(QLatin1String(field)));
+        EXPECT_FALSE(nulls.isEmpty());
+        EXPECT_TRUE(std::is_sorted(nulls.begin(), nulls.end()));
+        EXPECT_EQ(nulls.size() + selected(QStringLiteral("%1 IS NOT NULL").arg(QLatin1String(field))).size(), rows);
+    }
+    EXPECT_EQ(selected("f = 0").size(), selected("f = -0").size());
+    EXPECT_FALSE(selected("n = 0").isEmpty());
 }
 }
