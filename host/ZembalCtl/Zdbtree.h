@@ -49,7 +49,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 
 class TZMDBTree : public TTreeView {
     Q_OBJECT
@@ -96,7 +96,10 @@ protected:
     void Change(TTreeNode *node) override;
 
 private:
-    TTreeNode *addNode(TTreeNode *parent, int32_t key, const QString &caption);
+    struct KeyMap;
+    // Adds a node carrying key; first tells whether it is the first node of
+    // that key.
+    TTreeNode *addNode(TTreeNode *parent, int32_t key, QString caption, bool &first);
     // Forgets the map once Items().Clear() has removed its nodes.
     void checkMap() const;
     // Moves the dataset to node's row, without reselecting from it; false
@@ -116,7 +119,9 @@ private:
     QString campoDespliegue_;
     bool onDemand_ = false;
 
-    mutable std::unordered_map<int32_t, TTreeNode *> nodes_;
+    // The first node of each key, for the nodes of Items().Generation()
+    // generation_.
+    std::unique_ptr<KeyMap> keys_;
     mutable unsigned generation_ = 0;
     bool quiet_ = false;    // selecting without events
     bool locating_ = false; // the dataset moves because of the selection
