@@ -112,6 +112,11 @@ struct BuildCase {
     QStringList expected;
 };
 
+void PrintTo(const BuildCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class DBTreeBuild : public DBTreeTest, public ::testing::WithParamInterface<BuildCase> {};
 
 TEST_P(DBTreeBuild, OneNodePerRowUnderItsParent)
