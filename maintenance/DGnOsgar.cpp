@@ -2,10 +2,335 @@
 
 TDtmGnOsgar *DtmGnOsgar = nullptr;
 
+namespace {
+
+constexpr TProviderFlags kKey = pfInUpdate | pfInWhere | pfInKey;
+
+void setSql(XClientDataSet *ds, std::initializer_list<const char *> lines)
+{
+    ds->SQL().Clear();
+    for (const char *line : lines)
+        ds->SQL().Add(QString::fromUtf8(line));
+}
+
+void setFilter(TDataSet *ds, const char *filter)
+{
+    ds->SetFilter(QString::fromUtf8(filter));
+    ds->SetFiltered(true);
+}
+
+} // namespace
+
+XClientDataSet *TDtmGnOsgar::dataSet(const char *name, const char *provider)
+{
+    auto *ds = new XClientDataSet(this);
+    ds->setObjectName(QString::fromUtf8(name));
+    ds->SetProviderName(QString::fromUtf8(provider));
+    ds->SetCompany(0);
+    ds->SetXAuditFields(true);
+    return ds;
+}
+
 TDtmGnOsgar::TDtmGnOsgar(TComponent *owner) : TDataModule(owner)
 {
     SetName(QStringLiteral("DtmGnOsgar"));
     setObjectName(Name());
+
+    qryGnferul = dataSet("qryGnferul", "DtsPGnferul");
+    qryGnferul->SetXMainTable(QStringLiteral("gn_osgar"));
+    setSql(qryGnferul, {"SELECT *", "FROM  gn_osgar"});
+    setFilter(qryGnferul, "cod_empr > 0");
+    {
+        const auto f = qryGnferul->DefineFields({
+            {.name = "cod_empr", .type = ftSmallint, .displayLabel = "Código Empresa", .providerFlags = kKey, .objectName = "qryGnferulcod_empr"},
+            {.name = "rmt_osgar", .type = ftInteger, .displayLabel = "Secuencial Nivel", .providerFlags = kKey, .objectName = "qryGnferulrmt_osgar"},
+            {.name = "cod_arbo", .type = ftSmallint, .displayLabel = "Arbol", .objectName = "qryGnferulcod_arbo"},
+            {.name = "ide_arbo", .type = ftFixedChar, .size = 2, .fixedChar = true, .displayLabel = "Identificador Arbol", .objectName = "qryGnferulide_arbo"},
+            {.name = "num_nive", .type = ftSmallint, .displayLabel = "Nro. Nivel", .objectName = "qryGnferulnum_nive"},
+            {.name = "cod_nive", .type = ftSmallint, .displayLabel = "Nivel", .objectName = "qryGnferulcod_nive"},
+            {.name = "ide_nive", .type = ftInteger, .displayLabel = "Identificador de Nivel", .objectName = "qryGnferulide_nive"},
+            {.name = "rmt_ante", .type = ftInteger, .displayLabel = "Secuencial Anterior", .objectName = "qryGnferulrmt_ante"},
+            {.name = "act_usua", .type = ftString, .size = 8, .displayLabel = "Usuario", .objectName = "qryGnferulact_usua"},
+            {.name = "act_hora", .type = ftDateTime, .displayLabel = "Fecha", .objectName = "qryGnferulact_hora"},
+            {.name = "act_esta", .type = ftString, .size = 1, .displayLabel = "Operación", .objectName = "qryGnferulact_esta"},
+            {.name = "DtfNmbNivel", .type = ftString, .size = 40, .kind = fkCalculated, .displayLabel = "Nombre Nivel", .objectName = "qryGnferulDtfNmbNivel"},
+            {.name = "dtfNmbEmpresa", .type = ftString, .size = 500, .kind = fkLookup, .displayLabel = "Nombre Empresa",
+             .keyFields = "cod_empr", .lookupKeyFields = "COD_EMPR", .lookupResultField = "NOM_EMPR", .objectName = "qryGnferuldtfNmbEmpresa"},
+        });
+        qryGnferulcod_empr = f[0];
+        qryGnferulrmt_osgar = f[1];
+        qryGnferulcod_arbo = f[2];
+        qryGnferulide_arbo = f[3];
+        qryGnferulnum_nive = f[4];
+        qryGnferulcod_nive = f[5];
+        qryGnferulide_nive = f[6];
+        qryGnferulrmt_ante = f[7];
+        qryGnferulact_usua = f[8];
+        qryGnferulact_hora = f[9];
+        qryGnferulact_esta = f[10];
+        qryGnferulDtfNmbNivel = f[11];
+        qryGnferuldtfNmbEmpresa = f[12];
+    }
+    qryGnferul->OnCalcFields = [this](TDataSet *ds) { qryGnferulCalcFields(ds); };
+    qryGnferul->OnNewRecord = [this](TDataSet *ds) { qryGnferulNewRecord(ds); };
+
+    qryGnArbol = dataSet("qryGnArbol", "DtsPGnArbol");
+    setFilter(qryGnArbol, "cod_arbo > 0");
+    {
+        const auto f = qryGnArbol->DefineFields({
+            {.name = "cod_empr", .type = ftSmallint, .objectName = "qryGnArbolcod_empr"},
+            {.name = "cod_arbo", .type = ftSmallint, .objectName = "qryGnArbolcod_arbo"},
+            {.name = "nom_arbo", .type = ftString, .size = 40, .objectName = "qryGnArbolnom_arbo"},
+            {.name = "ide_arbo", .type = ftString, .size = 2, .objectName = "qryGnArbolide_arbo"},
+            {.name = "can_nive", .type = ftSmallint, .objectName = "qryGnArbolcan_nive"},
+            {.name = "act_usua", .type = ftString, .size = 8, .objectName = "qryGnArbolact_usua"},
+            {.name = "act_hora", .type = ftDateTime, .objectName = "qryGnArbolact_hora"},
+            {.name = "act_esta", .type = ftString, .size = 1, .objectName = "qryGnArbolact_esta"},
+            {.name = "cap_fija", .type = ftString, .size = 1, .objectName = "qryGnArbolcap_fija"},
+        });
+        qryGnArbolcod_empr = f[0];
+        qryGnArbolcod_arbo = f[1];
+        qryGnArbolnom_arbo = f[2];
+        qryGnArbolide_arbo = f[3];
+        qryGnArbolcan_nive = f[4];
+        qryGnArbolact_usua = f[5];
+        qryGnArbolact_hora = f[6];
+        qryGnArbolact_esta = f[7];
+        qryGnArbolcap_fija = f[8];
+    }
+    qryGnArbol->AfterScroll = [this](TDataSet *ds) { qryGnArbolAfterScroll(ds); };
+
+    qryUnNivel = dataSet("qryUnNivel", "DtsPUnNivel");
+    setSql(qryUnNivel, {
+        "select  cod_empr, cod_arbo,ide_arbo,num_nive,cod_nive,nom_nive",
+        "from    gn_nivel",
+        "where cod_empr = :cod_empr",
+        "and     cod_arbo = :cod_arbo",
+        "and     ide_arbo  = :ide_arbo",
+        "and     cod_nive <> 0",
+        "",
+    });
+    qryUnNivel->DefineParams({{"COD_EMPR", ftUnknown}, {"COD_ARBO", ftUnknown}, {"IDE_ARBO", ftUnknown}});
+    setFilter(qryUnNivel, "cod_empr > 0");
+    {
+        const auto f = qryUnNivel->DefineFields({
+            {.name = "cod_empr", .type = ftSmallint, .objectName = "qryUnNivelcod_empr"},
+            {.name = "cod_arbo", .type = ftSmallint, .objectName = "qryUnNivelcod_arbo"},
+            {.name = "ide_arbo", .type = ftString, .size = 2, .objectName = "qryUnNivelide_arbo"},
+            {.name = "num_nive", .type = ftSmallint, .objectName = "qryUnNivelnum_nive"},
+            {.name = "cod_nive", .type = ftSmallint, .objectName = "qryUnNivelcod_nive"},
+            {.name = "nom_nive", .type = ftString, .size = 40, .objectName = "qryUnNivelnom_nive"},
+        });
+        qryUnNivelcod_empr = f[0];
+        qryUnNivelcod_arbo = f[1];
+        qryUnNivelide_arbo = f[2];
+        qryUnNivelnum_nive = f[3];
+        qryUnNivelcod_nive = f[4];
+        qryUnNivelnom_nive = f[5];
+    }
+
+    qryGrafica = dataSet("qryGrafica", "DtsPGrafica");
+    setSql(qryGrafica, {
+        "select   a.cod_empr,a.rmt_osgar,a.cod_arbo,a.ide_arbo,a.num_nive,a.cod_nive,a.rmt_ante, b.nom_nive ",
+        "from      gn_osgar a, gn_nivel b",
+        "where   a.cod_empr   =  b.cod_empr",
+        "and       a.cod_arbo    =  b.cod_arbo ",
+        "and       a.ide_arbo     =  b.ide_arbo",
+        "and       a.num_nive   =  b.num_nive",
+        "and       a.cod_nive    =  b.cod_nive",
+        "and       a.cod_empr   = :cod_empr",
+        "and       a.cod_arbo   =  :cod_arbo",
+        "and       a.ide_arbo    =  :ide_arbo",
+        "",
+    });
+    qryGrafica->DefineParams({{"cod_empr", ftSmallint}, {"cod_arbo", ftSmallint}, {"ide_arbo", ftString}});
+    {
+        const auto f = qryGrafica->DefineFields({
+            {.name = "cod_empr", .type = ftSmallint, .objectName = "qryGraficacod_empr"},
+            {.name = "rmt_osgar", .type = ftInteger, .objectName = "qryGraficarmt_osgar"},
+            {.name = "cod_arbo", .type = ftSmallint, .objectName = "qryGraficacod_arbo"},
+            {.name = "ide_arbo", .type = ftString, .size = 2, .objectName = "qryGraficaide_arbo"},
+            {.name = "num_nive", .type = ftSmallint, .objectName = "qryGraficanum_nive"},
+            {.name = "rmt_ante", .type = ftInteger, .objectName = "qryGraficarmt_ante"},
+            {.name = "cod_nive", .type = ftSmallint, .objectName = "qryGraficacod_nive"},
+            {.name = "NOM_NIVE", .type = ftString, .size = 40, .objectName = "qryGraficaNOM_NIVE"},
+        });
+        qryGraficacod_empr = f[0];
+        qryGraficarmt_osgar = f[1];
+        qryGraficacod_arbo = f[2];
+        qryGraficaide_arbo = f[3];
+        qryGraficanum_nive = f[4];
+        qryGraficarmt_ante = f[5];
+        qryGraficacod_nive = f[6];
+        qryGraficaNOM_NIVE = f[7];
+    }
+    qryGrafica->AfterScroll = [this](TDataSet *ds) { qryGraficaAfterScroll(ds); };
+
+    qryDepen = dataSet("qryDepen", "DtsPDepen");
+    setSql(qryDepen, {
+        "select a.cod_empr,a.cod_arbo,a.ide_arbo,a.rmt_osgar,a.num_nive,a.cod_nive,b.nom_nive",
+        " from gn_osgar a, gn_nivel b",
+        " where a.cod_empr=b.cod_empr",
+        " and a.cod_arbo=b.cod_arbo ",
+        "and a.ide_arbo=b.ide_arbo",
+        " and a.num_nive=b.num_nive",
+        " and a.cod_nive=b.cod_nive ",
+        "and a.cod_empr = :cod_empr",
+        " and a.cod_arbo = :cod_arbo ",
+        "and a.ide_arbo = :ide_arbo",
+        " and a.rmt_ante = :rmt_osgar",
+    });
+    qryDepen->DefineParams({{"COD_EMPR", ftSmallint}, {"COD_ARBO", ftSmallint}, {"IDE_ARBO", ftString}, {"RMT_OSGAR", ftInteger}});
+    setFilter(qryDepen, "rmt_osgar >= 0");
+    {
+        const auto f = qryDepen->DefineFields({
+            {.name = "cod_empr", .type = ftSmallint, .providerFlags = kKey, .required = true, .origin = "cod_empr", .objectName = "qryDepencod_empr"},
+            {.name = "cod_arbo", .type = ftSmallint, .required = true, .origin = "cod_arbo", .objectName = "qryDepencod_arbo"},
+            {.name = "ide_arbo", .type = ftFixedChar, .size = 2, .fixedChar = true, .required = true, .origin = "ide_arbo", .objectName = "qryDepenide_arbo"},
+            {.name = "rmt_osgar", .type = ftInteger, .objectName = "qryDepenrmt_osgar"},
+            {.name = "num_nive", .type = ftSmallint, .objectName = "qryDepennum_nive"},
+            {.name = "cod_nive", .type = ftSmallint, .objectName = "qryDepencod_nive"},
+            {.name = "nom_nive", .type = ftString, .size = 40, .objectName = "qryDepennom_nive"},
+        });
+        qryDepencod_empr = f[0];
+        qryDepencod_arbo = f[1];
+        qryDepenide_arbo = f[2];
+        qryDepenrmt_osgar = f[3];
+        qryDepennum_nive = f[4];
+        qryDepencod_nive = f[5];
+        qryDepennom_nive = f[6];
+    }
+
+    qryMasNivel = dataSet("qryMasNivel", "DtsPMasNivel");
+    setSql(qryMasNivel, {
+        "select cod_empr,cod_arbo,ide_arbo,rmt_osgar,rmt_ante,cod_nive ",
+        "from    gn_osgar",
+        "where cod_empr  =   :cod_empr",
+        "and     cod_arbo  =   :cod_arbo",
+        "and     ide_arbo   =   :ide_arbo",
+        "and     rmt_ante   =   :rmt_ante",
+    });
+    qryMasNivel->DefineParams({{"COD_EMPR", ftSmallint}, {"COD_ARBO", ftSmallint}, {"IDE_ARBO", ftString}, {"RMT_ANTE", ftInteger}});
+    setFilter(qryMasNivel, "cod_empr > 0");
+    {
+        const auto f = qryMasNivel->DefineFields({
+            {.name = "COD_EMPR", .type = ftSmallint, .objectName = "qryMasNivelCOD_EMPR"},
+            {.name = "cod_arbo", .type = ftSmallint, .required = true, .origin = "cod_arbo", .objectName = "qryMasNivelcod_arbo"},
+            {.name = "ide_arbo", .type = ftFixedChar, .size = 2, .fixedChar = true, .required = true, .origin = "ide_arbo", .objectName = "qryMasNivelide_arbo"},
+            {.name = "rmt_osgar", .type = ftInteger, .objectName = "qryMasNivelrmt_osgar"},
+            {.name = "rmt_ante", .type = ftInteger, .required = true, .origin = "rmt_ante", .objectName = "qryMasNivelrmt_ante"},
+            {.name = "cod_nive", .type = ftSmallint, .objectName = "qryMasNivelcod_nive"},
+        });
+        qryMasNivelCOD_EMPR = f[0];
+        qryMasNivelcod_arbo = f[1];
+        qryMasNivelide_arbo = f[2];
+        qryMasNivelrmt_osgar = f[3];
+        qryMasNivelrmt_ante = f[4];
+        qryMasNivelcod_nive = f[5];
+    }
+
+    QryNiveles = dataSet("QryNiveles", "DtsPNiveles");
+    QryNiveles->DefineParams({{"PCODEMPR", ftSmallint}, {"PCODARBO", ftSmallint}, {"PIDEARBO", ftString},
+                              {"PCODNIVE", ftSmallint}, {"PNUMNIVE", ftSmallint}});
+    setFilter(QryNiveles, "COD_NIVE > 0");
+    {
+        const auto f = QryNiveles->DefineFields({
+            {.name = "COD_ARBO", .type = ftSmallint, .objectName = "QryNivelesCOD_ARBO"},
+            {.name = "IDE_ARBO", .type = ftString, .size = 2, .objectName = "QryNivelesIDE_ARBO"},
+            {.name = "NUM_NIVE", .type = ftSmallint, .objectName = "QryNivelesNUM_NIVE"},
+            {.name = "COD_NIVE", .type = ftSmallint, .objectName = "QryNivelesCOD_NIVE"},
+            {.name = "NOM_NIVE", .type = ftString, .size = 40, .objectName = "QryNivelesNOM_NIVE"},
+        });
+        QryNivelesCOD_ARBO = f[0];
+        QryNivelesIDE_ARBO = f[1];
+        QryNivelesNUM_NIVE = f[2];
+        QryNivelesCOD_NIVE = f[3];
+        QryNivelesNOM_NIVE = f[4];
+    }
+
+    QryTemporal = dataSet("QryTemporal", "DtsPTemporal");
+
+    dtsGnArbol = new TDataSource(qryGnArbol, this);
+    dtsGnArbol->setObjectName(QStringLiteral("dtsGnArbol"));
+    dtsUnNivel = new TDataSource(qryUnNivel, this);
+    dtsUnNivel->setObjectName(QStringLiteral("dtsUnNivel"));
+    dtsGrafica = new TDataSource(qryGrafica, this);
+    dtsGrafica->setObjectName(QStringLiteral("dtsGrafica"));
+    dtsDepen = new TDataSource(qryDepen, this);
+    dtsDepen->setObjectName(QStringLiteral("dtsDepen"));
+
+    // Every dataset is served through the main form's connection, and the
+    // company names come from its company dataset; both exist once the main
+    // form is created.
+    Application.AddFixup(this, QStringLiteral("frmGnOsgar"), [this](TComponent *form) {
+        auto *object = dynamic_cast<QObject *>(form);
+        auto *connection = object ? object->findChild<XDCOMConnection *>(QStringLiteral("DCOMCnction")) : nullptr;
+        for (XClientDataSet *ds : {qryGnferul, qryGnArbol, qryUnNivel, qryGrafica, qryDepen, qryMasNivel, QryNiveles, QryTemporal})
+            ds->SetRemoteServer(connection);
+        qryGnferuldtfNmbEmpresa->SetLookupDataSet(object ? object->findChild<TDataSet *>(QStringLiteral("CdsGnEmpre")) : nullptr);
+    });
 }
 
 TDtmGnOsgar::~TDtmGnOsgar() = default;
+
+void TDtmGnOsgar::qryGnArbolAfterScroll(TDataSet *DataSet)
+{
+    qryUnNivel->Close();
+    qryUnNivel->ParamByName(QStringLiteral("COD_EMPR")).SetAsInteger(DataSet->FieldByName(QStringLiteral("cod_empr"))->AsInteger());
+    qryUnNivel->ParamByName(QStringLiteral("IDE_ARBO")).SetAsString(DataSet->FieldByName(QStringLiteral("ide_arbo"))->AsString());
+    qryUnNivel->ParamByName(QStringLiteral("COD_ARBO")).SetAsInteger(DataSet->FieldByName(QStringLiteral("cod_arbo"))->AsInteger());
+    qryUnNivel->Open();
+}
+
+void TDtmGnOsgar::qryGraficaAfterScroll(TDataSet *DataSet)
+{
+    const int32_t empresa = DataSet->FieldByName(QStringLiteral("cod_empr"))->AsInteger();
+    const int32_t arbol = DataSet->FieldByName(QStringLiteral("cod_arbo"))->AsInteger();
+    const QString ideArbo = DataSet->FieldByName(QStringLiteral("ide_arbo"))->AsString();
+
+    qryDepen->Close();
+    qryDepen->ParamByName(QStringLiteral("COD_EMPR")).SetAsInteger(empresa);
+    qryDepen->ParamByName(QStringLiteral("COD_ARBO")).SetAsInteger(arbol);
+    qryDepen->ParamByName(QStringLiteral("IDE_ARBO")).SetAsString(ideArbo);
+    qryDepen->ParamByName(QStringLiteral("RMT_OSGAR")).SetAsInteger(DataSet->FieldByName(QStringLiteral("rmt_osgar"))->AsInteger());
+    qryDepen->Open();
+
+    qryMasNivel->Close();
+    qryMasNivel->ParamByName(QStringLiteral("COD_EMPR")).SetAsInteger(empresa);
+    qryMasNivel->ParamByName(QStringLiteral("COD_ARBO")).SetAsInteger(arbol);
+    qryMasNivel->ParamByName(QStringLiteral("IDE_ARBO")).SetAsString(ideArbo);
+    qryMasNivel->ParamByName(QStringLiteral("RMT_ANTE")).SetAsInteger(DataSet->FieldByName(QStringLiteral("rmt_ante"))->AsInteger());
+    qryMasNivel->Open();
+}
+
+void TDtmGnOsgar::qryGnferulCalcFields(TDataSet *DataSet)
+{
+    QryNiveles->Close();
+    QryNiveles->ParamByName(QStringLiteral("PCODEMPR")).SetAsSmallInt(int16_t(Application.Tag));
+    QryNiveles->ParamByName(QStringLiteral("PCODARBO")).SetAsSmallInt(int16_t(DataSet->FieldByName(QStringLiteral("cod_arbo"))->AsInteger()));
+    QryNiveles->ParamByName(QStringLiteral("PIDEARBO")).SetAsString(DataSet->FieldByName(QStringLiteral("ide_arbo"))->AsString());
+    QryNiveles->ParamByName(QStringLiteral("PCODNIVE")).SetAsSmallInt(int16_t(DataSet->FieldByName(QStringLiteral("cod_nive"))->AsInteger()));
+    QryNiveles->ParamByName(QStringLiteral("PNUMNIVE")).SetAsSmallInt(int16_t(DataSet->FieldByName(QStringLiteral("num_nive"))->AsInteger()));
+    QryNiveles->Open();
+    DataSet->FieldByName(QStringLiteral("DtfNmbNivel"))
+        ->SetAsString(QryNiveles->IsEmpty() ? QString() : QryNivelesNOM_NIVE->AsString());
+}
+
+void TDtmGnOsgar::qryGnferulNewRecord(TDataSet *DataSet)
+{
+    // The adding routine fills every column of the new row.
+    (void)DataSet;
+}
+
+int32_t TDtmGnOsgar::ConsecutivoOsgar()
+{
+    QryTemporal->Close();
+    QryTemporal->SQL().Clear();
+    QryTemporal->SQL().Add(QStringLiteral(" SELECT MAX(rmt_osgar) AS MAXIMO "));
+    QryTemporal->SQL().Add(QStringLiteral(" FROM gn_osgar "));
+    QryTemporal->SQL().Add(QStringLiteral(" WHERE cod_empr =:PCODEMPR5 "));
+    QryTemporal->ParamByName(QStringLiteral("PCODEMPR5")).SetAsSmallInt(int16_t(Application.Tag));
+    QryTemporal->Open();
+    TField *maximo = QryTemporal->FieldByName(QStringLiteral("MAXIMO"));
+    return maximo->IsNull() ? 1 : maximo->AsInteger() + 1;
+}

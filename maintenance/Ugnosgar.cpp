@@ -1,11 +1,297 @@
 #include "maintenance/Ugnosgar.h"
 
-TfrmGnOsgar *frmGnOsgar = nullptr;
+#include "ui_Ugnosgar.h"
 
-TfrmGnOsgar::TfrmGnOsgar(TComponent *owner) : TfrmFormaMaestro(owner)
+#include "Ufundar.h"
+#include "maintenance/DGnOsgar.h"
+#include "rtl/Exceptions.h"
+#include "rtl/SysUtils.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+TfrmGnOsgar *frmGnOsgar = nullptr;
+QString IdeArbol;
+int32_t TotalNiveles = 0;
+int32_t NivelInicial = 0;
+
+namespace {
+
+const QString kProgramaArboles = QStringLiteral("\"ZTroncal\"");
+
+void adjuntarAfterScroll()
+{
+    DtmGnOsgar->qryGrafica->AfterScroll = [](TDataSet *ds) { DtmGnOsgar->qryGraficaAfterScroll(ds); };
+}
+
+// The depth of the current node: 0 without a row or a value.
+int32_t nivelActual()
+{
+    return DtmGnOsgar->qryGraficanum_nive->AsInteger();
+}
+
+TMenuItem *nuevoItem(TPopupMenu *menu, const char *name, const QString &caption, TShortCut shortCut)
+{
+    auto *item = new TMenuItem(menu);
+    item->setObjectName(QString::fromLatin1(name));
+    item->SetCaption(caption);
+    item->SetShortCut(shortCut);
+    item->SetEnabled(caption == QStringLiteral("-"));
+    menu->Add(item);
+    return item;
+}
+
+} // namespace
+
+TfrmGnOsgar::TfrmGnOsgar(TComponent *owner)
+    : TfrmFormaMaestro(owner), ui_(std::make_unique<Ui::TfrmGnOsgarPaneles>())
 {
     SetName(QStringLiteral("frmGnOsgar"));
     setObjectName(Name());
+    SetCaption(QStringLiteral("GESTION GENERAL - "));
+    SetHelpContext(7041003);
+
+    // Own panels, in the scroll box of the master form: the tree on the left,
+    // the children of the selected node on the right, both as tall as the box.
+    auto *paneles = new QWidget(ScBFrm->Contents());
+    ui_->setupUi(paneles);
+    Panel1 = ui_->Panel1;
+    Lblcod_arbo = ui_->Lblcod_arbo;
+    dblcArbol = ui_->dblcArbol;
+    dtrNivel = ui_->dtrNivel;
+    Panel3 = ui_->Panel3;
+    DBGrid1 = ui_->DBGrid1;
+    DBEdtcod_arbo = ui_->DBEdtcod_arbo;
+    auto *izquierda = new QVBoxLayout(Panel1);
+    izquierda->setContentsMargins(8, 6, 11, 10);
+    izquierda->setSpacing(2);
+    izquierda->addWidget(Lblcod_arbo);
+    izquierda->addWidget(dblcArbol);
+    izquierda->addWidget(dtrNivel, 1);
+    auto *derecha = new QVBoxLayout(Panel3);
+    derecha->setContentsMargins(8, 24, 5, 10);
+    derecha->addWidget(DBGrid1);
+    auto *fila = new QHBoxLayout(paneles);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(0);
+    Panel1->setFixedWidth(370);
+    Panel3->setMinimumWidth(403);
+    fila->addWidget(Panel1);
+    fila->addWidget(Panel3, 1);
+    paneles->setMinimumSize(773, 150);
+    ScBFrm->setWidgetResizable(true);
+    auto *contenido = new QHBoxLayout(ScBFrm->Contents());
+    contenido->setContentsMargins(0, 0, 0, 0);
+    contenido->addWidget(paneles);
+    Lblcod_arbo->SetFocusControl(DBEdtcod_arbo);
+
+    DataSource1 = new TDataSource(DtmGnOsgar->qryGnArbol, this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    DBEdtcod_arbo->SetDataSource(DataSource1);
+    dblcArbol->SetListSource(DtmGnOsgar->dtsGnArbol);
+    dblcArbol->OnClick = [this](TObject *sender) { dblcArbolClick(sender); };
+
+    ImageList2 = new TImageList(this);
+    ImageList2->setObjectName(QStringLiteral("ImageList2"));
+    ppmNiveles = new TPopupMenu(this);
+    ppmNiveles->setObjectName(QStringLiteral("ppmNiveles"));
+    AdicionarNivel1 = nuevoItem(ppmNiveles, "AdicionarNivel1", QStringLiteral("Adicionar &Nivel..."), ShortCut(VK_INSERT, {}));
+    AdicionarSubNivel1 = nuevoItem(ppmNiveles, "AdicionarSubNivel1", QStringLiteral("Adicionar &SubNivel..."),
+                                   ShortCut(VK_INSERT, {ssCtrl}));
+    N8 = nuevoItem(ppmNiveles, "N8", QStringLiteral("-"), scNone);
+    Eliminar1 = nuevoItem(ppmNiveles, "Eliminar1", QStringLiteral("Eliminar"), ShortCut(VK_DELETE, {}));
+    ppmNiveles->OnPopup = [this](TObject *sender) { ppmNivelesPopup(sender); };
+
+    dtrNivel->SetDataSource(DtmGnOsgar->dtsGrafica);
+    dtrNivel->SetImages(ImageList2);
+    dtrNivel->SetPopupMenu(ppmNiveles);
+    dtrNivel->OnChange = [this](TObject *sender, TTreeNode *node) { dtrNivelChange(sender, node); };
+    dtrNivel->OnChanging = [this](TObject *sender, TTreeNode *node, bool &allow) { dtrNivelChanging(sender, node, allow); };
+
+    DBGrid1->SetDataSource(DtmGnOsgar->dtsDepen);
+    DBGrid1->SetOptions({dgTitles, dgColumnResize, dgTabs, dgRowSelect, dgConfirmDelete, dgCancelOnExit});
+    DBGrid1->SetTitleFont(QFont(QStringLiteral("Arial"), 8));
+    const struct {
+        const char *field;
+        const char *title;
+        int width;
+    } columnas[] = {{"rmt_osgar", "# ID", 48}, {"num_nive", "Nivel", 27}, {"cod_nive", "Cód. Nivel", 60}, {"nom_nive", "Nombre", 0}};
+    for (const auto &c : columnas) {
+        TColumn &column = DBGrid1->Columns().Add();
+        column.SetFieldName(QString::fromUtf8(c.field));
+        column.SetTitleCaption(QString::fromUtf8(c.title));
+        if (c.width > 0)
+            column.SetWidth(c.width);
+    }
+
+    SpeedButton5 = new TSpeedButton(PnlMenu);
+    SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));
+    SpeedButton5->SetFlat(true);
+    SpeedButton5->SetVisible(false);
+    ZInfoAyuda1 = new TZInfoAyuda(this);
+    ZInfoAyuda1->setObjectName(QStringLiteral("ZInfoAyuda1"));
+
+    // What this form changes of the master form.
+    DBGFrm->SetColor(QColor(255, 255, 225));
+    DBGFrm->Columns().Clear();
+    const struct {
+        const char *field;
+        int width;
+    } registros[] = {{"cod_arbo", 0}, {"ide_arbo", 0}, {"cod_nive", 0}, {"DtfNmbNivel", 64},
+                     {"num_nive", 0}, {"rmt_osgar", 64}, {"rmt_ante", 64}};
+    for (const auto &c : registros) {
+        TColumn &column = DBGFrm->Columns().Add();
+        column.SetFieldName(QString::fromUtf8(c.field));
+        if (c.width > 0)
+            column.SetWidth(c.width);
+    }
+    SpeedButton2->SetEnabled(false);
+    SpeedButton4->SetEnabled(false);
+    Edicion1->SetEnabled(false);
+    QBE1->SetEnabled(false);
+    Tabla1->SetEnabled(false);
+    DBQbe1->SetVisible(false);
+    NotasZembal->SetTituloForma(QStringLiteral("Notas Zembal "));
+    NotasZembal->SetForma(QStringLiteral("frmGnFerul"));
+    ZNvgdrFrm->SetHints({});
+    dtsFrm->SetDataSet(DtmGnOsgar->qryGnferul);
+    // The records of gn_osgar stay in view below the tree and its children.
+    if (auto *area = qobject_cast<QGridLayout *>(PnlGrdFrm->layout())) {
+        area->removeWidget(DBGFrm);
+        area->addWidget(DBGFrm, 1, 0);
+        area->setRowStretch(0, 3);
+        area->setRowStretch(1, 2);
+        DBGFrm->SetVisible(true);
+    }
+    // A client area of 819 by 512 below the menu bar.
+    resize(819, 512 + MMnFrm->sizeHint().height());
 }
 
 TfrmGnOsgar::~TfrmGnOsgar() = default;
+
+void TfrmGnOsgar::FormCreate(TObject *Sender)
+{
+    // Entries the list does not hold read as empty texts.
+    const TStringList none;
+    const TStringList &params = gSlParams ? *gSlParams : none;
+    gStNombProg = params.Value(1);
+    DBQbe1->SetDataset(DtmGnOsgar->qryGnferul);
+    dtsFrm->SetDataSet(DtmGnOsgar->qryGnferul);
+    IdeArbol = params.Value(0);
+    SetCaption(params.Value(2));
+    gStCampoLlave = QStringLiteral("cod_arbo");
+    gByParametro = 3;
+    TfrmFormaMaestro::FormCreate(Sender);
+    ImageList2->ResourceLoad(rtBitmap, QStringLiteral("Hojas"), clOlive);
+    const int todas = ComboEmpresa->Items().IndexOf(QStringLiteral("TODAS"));
+    if (todas >= 0) {
+        ComboEmpresa->Items().Delete(todas);
+        ComboEmpresa->Codigos().Delete(todas);
+    }
+}
+
+void TfrmGnOsgar::cmbEmpresaChange(TObject *Sender)
+{
+    TfrmFormaMaestro::cmbEmpresaChange(Sender);
+
+    // The menu path of the tree-definition program, as help on the tree label.
+    QVariantList args{QVariant(QVariantList{kProgramaArboles}),
+                      gStCodiUsua + u' ' + gStPassUsua + u' ' + gStCodiEmpr + gStTipoUsuario,
+                      gStTipoUsuario, gStCodiUsua, QVariant()};
+    DCOMCnction->AppServer().Call(QStringLiteral("BuscarPathProgramaArreglo"), args);
+    gStTipoUsuario = args[2].toString();
+    gStCodiUsua = args[3].toString();
+    const QVariant answer = args[4];
+    if (answer.typeId() != QMetaType::QVariantList || answer.toList().isEmpty())
+        throw EOleError(QStringLiteral("BuscarPathProgramaArreglo: the answer holds no element 0"));
+    const QVariant first = answer.toList().at(0);
+    if (!first.canConvert<QString>())
+        throw EOleError(QStringLiteral("BuscarPathProgramaArreglo: element 0 is not a text"));
+    // By way of the system's 8-bit text, as the platform converts it.
+    TStringList items;
+    items.SetCommaText(QString::fromLocal8Bit(first.toString().toLocal8Bit()));
+    QVariantList textos;
+    for (const QString &item : items.Items())
+        textos << item;
+    ZInfoAyuda1->AsignarEventosMouseDown({Lblcod_arbo}, QVariant(textos));
+
+    XClientDataSet *arboles = DtmGnOsgar->qryGnArbol;
+    arboles->Close();
+    arboles->SQL().Clear();
+    arboles->SQL().Add(QStringLiteral(" select * from gn_arbol  where cod_empr =:PCODEMPR1 and  ide_arbo =:PIDEARBO "));
+    arboles->ParamByName(QStringLiteral("PCODEMPR1")).SetAsSmallInt(int16_t(Application.Tag));
+    arboles->ParamByName(QStringLiteral("PIDEARBO")).SetAsString(IdeArbol);
+    arboles->Open();
+
+    dtrNivel->Items().Clear();
+}
+
+void TfrmGnOsgar::dblcArbolClick(TObject *Sender)
+{
+    (void)Sender;
+    TDtmGnOsgar &dm = *DtmGnOsgar;
+    NivelInicial = 1;
+    TotalNiveles = dm.qryGnArbolcan_nive->AsInteger();
+    AdicionarNivel1->SetEnabled(false);
+    AdicionarSubNivel1->SetEnabled(false);
+
+    dm.qryGrafica->Close();
+    dm.qryUnNivel->Close();
+    dm.qryDepen->Close();
+    dm.qryMasNivel->Close();
+    dm.qryGrafica->AfterScroll = nullptr;
+
+    dm.qryGrafica->ParamByName(QStringLiteral("COD_EMPR")).SetAsSmallInt(int16_t(dm.qryGnArbolcod_empr->AsInteger()));
+    dm.qryGrafica->ParamByName(QStringLiteral("IDE_ARBO")).SetAsString(dm.qryGnArbolide_arbo->AsString());
+    dm.qryGrafica->ParamByName(QStringLiteral("COD_ARBO")).SetAsInteger(dm.qryGnArbolcod_arbo->AsInteger());
+    dm.qryGrafica->Open();
+    dm.qryUnNivel->Open();
+
+    dtrNivel->Items().Clear();
+    if (dm.qryGrafica->RecordCount() != 0) {
+        dtrNivel->Construir();
+        adjuntarAfterScroll();
+    }
+    // The children and siblings of the row current now (an empty row's
+    // values when the tree has no node).
+    dm.qryGraficaAfterScroll(dm.qryGrafica);
+}
+
+void TfrmGnOsgar::reglaSubNivel()
+{
+    const int32_t nivel = nivelActual();
+    AdicionarSubNivel1->SetEnabled(nivel != TotalNiveles && nivel != 0);
+}
+
+void TfrmGnOsgar::ppmNivelesPopup(TObject *Sender)
+{
+    (void)Sender;
+    if (dblcArbol->Text().isEmpty())
+        return;
+    TDtmGnOsgar &dm = *DtmGnOsgar;
+    AdicionarNivel1->SetEnabled(true);
+    Eliminar1->SetEnabled(dm.qryDepen->IsEmpty());
+    if (!dm.qryGnferul->Active())
+        dm.qryGnferul->Open();
+    if (dm.qryGnferul->IsEmpty())
+        Eliminar1->SetEnabled(false);
+    reglaSubNivel();
+}
+
+void TfrmGnOsgar::dtrNivelChanging(TObject *Sender, TTreeNode *Node, bool &AllowChange)
+{
+    (void)Sender;
+    (void)Node;
+    (void)AllowChange;
+    DtmGnOsgar->qryGnferul->Locate(QStringLiteral("rmt_osgar"), DtmGnOsgar->qryGraficarmt_osgar->AsInteger());
+}
+
+void TfrmGnOsgar::dtrNivelChange(TObject *Sender, TTreeNode *Node)
+{
+    (void)Sender;
+    (void)Node;
+    DtmGnOsgar->qryUnNivel->SetFilter(QStringLiteral("num_nive = ") + IntToStr(nivelActual()));
+    DtmGnOsgar->qryUnNivel->SetFiltered(true);
+    reglaSubNivel();
+}

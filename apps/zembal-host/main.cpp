@@ -1,17 +1,22 @@
 // zembal-host: a small host program. It fills the host globals from its
-// command line, loads libCGnosgar.so at run time, starts the module inside its
-// own window, forwards its resizes to the module, and stops the module before
-// it exits.
+// command line, makes sure the database is there (the demo database is
+// created on first run), loads libCGnosgar.so at run time, starts the module
+// inside its own window, forwards its resizes to the module, and stops the
+// module before it exits. The application server runs in this process.
 
 #include "CGnosgar.h"
 #include "Ufundar.h"
+#include "ZGnOsgar.h"
+#include "ZGnOsgarDb.h"
 #include "rtl/Exceptions.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QResizeEvent>
+#include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 #include <dlfcn.h>
@@ -107,7 +112,10 @@ int main(int argc, char **argv)
                                  QStringLiteral("The user's permission letters; an N at --permission-position + 1 or + 2 refuses adding nodes."),
                                  QStringLiteral("[PERMISSIONS]]]"));
     const QCommandLineOption protocol({"p", "protocol"}, "Database engine: sqlite or postgresql (default sqlite).", "engine", "sqlite");
-    const QCommandLineOption database({"d", "database"}, "SQLite file or PostgreSQL database name.", "name");
+    const QCommandLineOption database({"d", "database"},
+                                      "SQLite file (default: demo.db in the user's data folder) or PostgreSQL database "
+                                      "name (default zembal). A database that does not exist is created with the demo data.",
+                                      "name");
     const QCommandLineOption server("server", "PostgreSQL host[:port] (default localhost).", "host", "localhost");
     const QCommandLineOption dbUser("db-user", "Database role; its password comes from ZEMBAL_DB_PASSWORD.", "role");
     const QCommandLineOption params("params", "The module's free parameter text: tree identifier, program name, caption.",
@@ -144,6 +152,28 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    SignOn signOn;
+    signOn.protocol = engine;
+    signOn.server = parser.value(server);
+    signOn.user = parser.value(dbUser);
+    signOn.password = qEnvironmentVariable("ZEMBAL_DB_PASSWORD");
+    signOn.alias = parser.value(database);
+    if (signOn.alias.isEmpty())
+        signOn.alias = engine == "SQLITE"
+            ? QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("demo.db"))
+            : QStringLiteral("zembal");
+    RegisterZGnOsgarServer();
+    try {
+        if (!DatabaseExists(signOn)) {
+            CreateDatabase(signOn, true);
+            std::fprintf(stderr, "zembal-host: created the demo database %s\n", qPrintable(signOn.alias));
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "zembal-host: cannot prepare the database %s: %s\n", qPrintable(signOn.alias),
+                     qPrintable(ExceptionMessage(e)));
+        return 1;
+    }
+
     gStCodiUsua = positional.value(0, QStringLiteral("ADMIN"));
     gStCodiEmpr = positional.value(1);
     gStPassUsua = qEnvironmentVariable("ZEMBAL_USER_PASSWORD");
@@ -162,11 +192,10 @@ int main(int argc, char **argv)
     }
 
     HostWindow host(lib);
-    const QString dbPassword = qEnvironmentVariable("ZEMBAL_DB_PASSWORD");
     ZHWND formHandle = 0;
     try {
-        formHandle = lib.load(ZHWND(host.winId()), w(engine), w(parser.value(database)), w(parser.value(server)),
-                              w(parser.value(dbUser)), w(dbPassword), w(gStCodiEmpr), w(parser.value(params)),
+        formHandle = lib.load(ZHWND(host.winId()), w(signOn.protocol), w(signOn.alias), w(signOn.server),
+                              w(signOn.user), w(signOn.password), w(gStCodiEmpr), w(parser.value(params)),
                               w(QStringLiteral("1.0;2026-12-27")));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "zembal-host: the module did not start: %s\n", qPrintable(ExceptionMessage(e)));

@@ -8,10 +8,15 @@
 // moves it (mouse, keys) or code sets Selected, OnChanging runs first (it may
 // refuse the change through AllowChange), then the selection moves, then
 // OnChange runs. Setting the node already selected does nothing. Clearing the
-// nodes leaves no node selected and raises neither event. Promoted widget in
-// .ui files: header "forms/ComCtrls.h", extends QTreeView.
+// nodes leaves no node selected and raises neither event; adding nodes selects
+// none. When the user moves the selection, the handlers run inside the
+// application's guard (after an exception in OnChanging the change goes
+// ahead); when code sets Selected, their exceptions reach that code.
+// Build many nodes between Items().BeginUpdate() and EndUpdate(). Promoted
+// widget in .ui files: header "forms/ComCtrls.h", extends QTreeView.
 
 #include "forms/ImgList.h"
+#include "forms/Menus.h"
 #include "forms/StdCtrls.h"
 
 #include <QPointer>
@@ -23,7 +28,6 @@
 
 class TTreeNodes;
 class TTreeView;
-class TPopupMenu;
 
 namespace zforms {
 class TreeModel;

@@ -1,0 +1,339 @@
+#include "forms/DBGrids.h"
+
+#include "rtl/Exceptions.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+namespace zforms {
+
+// The rows of the grid's dataset, counted as the dataset last said, read
+// through the dataset's per-row access.
+class GridModel : public QAbstractTableModel {
+public:
+    GridModel(TDBGrid &grid) : QAbstractTableModel(&grid), grid_(grid) {}
+
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : grid_.ShownColumnCount(); }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        TField *field = grid_.ShownField(index.column());
+        if (!field)
+            return {};
+        switch (role) {
+        case Qt::DisplayRole: {
+            TDataSet *ds = field->DataSet();
+            if (index.row() >= ds->RowCount())
+                return {};
+            try {
+                return ds->RowText(index.row(), field);
+            } catch (const std::exception &e) {
+                // One message for a failing read, not one per painted cell.
+                if (!failed_) {
+                    failed_ = true;
+                    Application.HandleException(e);
+                }
+                return {};
+            }
+        }
+        case Qt::TextAlignmentRole:
+            switch (field->DataType()) {
+            case ftSmallint:
+            case ftInteger:
+            case ftLargeint:
+            case ftFloat:
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            default:
+                return int(Qt::AlignLeft | Qt::AlignVCenter);
+            }
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (orientation == Qt::Horizontal)
+            return grid_.ShownTitle(section);
+        TDataSet *ds = grid_.link_.DataSet();
+        return ds && ds->CurrentRow() == section ? QStringLiteral("\u25b8") : QString();
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    void reset()
+    {
+        beginResetModel();
+        rows_ = grid_.link_.Active() ? grid_.link_.DataSet()->RowCount() : 0;
+        failed_ = false;
+        endResetModel();
+    }
+
+    // The rows changed as a whole: the count is adjusted, every line read again.
+    void rowsChanged()
+    {
+        const int now = grid_.link_.Active() ? grid_.link_.DataSet()->RowCount() : 0;
+        failed_ = false;
+        if (now < rows_) {
+            beginRemoveRows(QModelIndex(), now, rows_ - 1);
+            rows_ = now;
+            endRemoveRows();
+        } else if (now > rows_) {
+            beginInsertRows(QModelIndex(), rows_, now - 1);
+            rows_ = now;
+            endInsertRows();
+        }
+        if (rows_ > 0 && columnCount(QModelIndex()) > 0)
+            emit dataChanged(index(0, 0), index(rows_ - 1, columnCount(QModelIndex()) - 1));
+        emit headerDataChanged(Qt::Vertical, 0, qMax(0, rows_ - 1));
+    }
+
+    void rowChanged(int row)
+    {
+        if (row >= 0 && row < rows_ && columnCount(QModelIndex()) > 0)
+            emit dataChanged(index(row, 0), index(row, columnCount(QModelIndex()) - 1));
+        else
+            rowsChanged();
+    }
+
+    void currentChanged()
+    {
+        if (rows_ > 0)
+            emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+    }
+
+private:
+    TDBGrid &grid_;
+    int rows_ = 0;
+    mutable bool failed_ = false;
+};
+
+} // namespace zforms
+
+void TColumn::SetFieldName(const QString &name)
+{
+    fieldName_ = name;
+    grid_.rebuildColumns();
+}
+
+void TColumn::SetTitleCaption(const QString &title)
+{
+    title_ = title;
+    grid_.rebuildColumns();
+}
+
+void TColumn::SetWidth(int width)
+{
+    width_ = width;
+    grid_.applyWidths();
+}
+
+void TColumn::SetVisible(bool visible)
+{
+    visible_ = visible;
+    grid_.rebuildColumns();
+}
+
+TField *TColumn::Field() const
+{
+    return grid_.link_.Active() ? grid_.link_.DataSet()->FindField(fieldName_) : nullptr;
+}
+
+TColumn &TDBGridColumns::operator[](int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return *columns_[size_t(index)];
+}
+
+TColumn &TDBGridColumns::Add()
+{
+    columns_.push_back(std::unique_ptr<TColumn>(new TColumn(grid_)));
+    grid_.rebuildColumns();
+    return *columns_.back();
+}
+
+void TDBGridColumns::Clear()
+{
+    columns_.clear();
+    grid_.rebuildColumns();
+}
+
+TDBGrid::TDBGrid(QWidget *parent)
+    : TControlOf<QTableView>(parent), link_([this](zforms::TDataLink::Change change, int row) { changed(change, row); })
+{
+    model_ = new zforms::GridModel(*this);
+    setModel(model_);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    SetOptions({dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgConfirmDelete,
+                dgCancelOnExit});
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &) {
+                if (syncing_ || !current.isValid())
+                    return;
+                const int row = current.row();
+                Application.Guard([this, row] { moveTo(row); });
+                syncCurrent();
+            });
+}
+
+TDBGrid::~TDBGrid()
+{
+    setModel(nullptr);
+    delete model_;
+}
+
+void TDBGrid::SetOptions(TDBGridOptions options)
+{
+    options_ = options;
+    horizontalHeader()->setVisible(options.Contains(dgTitles));
+    verticalHeader()->setVisible(options.Contains(dgIndicator));
+    horizontalHeader()->setSectionResizeMode(options.Contains(dgColumnResize) ? QHeaderView::Interactive
+                                                                              : QHeaderView::Fixed);
+    setShowGrid(options.Contains(dgColLines) || options.Contains(dgRowLines));
+    setSelectionBehavior(options.Contains(dgRowSelect) ? QAbstractItemView::SelectRows
+                                                       : QAbstractItemView::SelectItems);
+    setTabKeyNavigation(options.Contains(dgTabs));
+    QPalette p = palette();
+    if (options.Contains(dgAlwaysShowSelection)) {
+        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    }
+    setPalette(p);
+    syncCurrent();
+}
+
+void TDBGrid::SetTitleFont(const QFont &font)
+{
+    horizontalHeader()->setFont(font);
+}
+
+void TDBGrid::SetColor(const QColor &color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, color);
+    setPalette(p);
+}
+
+TField *TDBGrid::ShownField(int column) const
+{
+    if (column < 0 || column >= ShownColumnCount())
+        return nullptr;
+    const Shown &s = shown_[size_t(column)];
+    if (s.column)
+        return s.column->Field();
+    return link_.Active() ? link_.DataSet()->FindField(s.fieldName) : nullptr;
+}
+
+QString TDBGrid::ShownTitle(int column) const
+{
+    if (column < 0 || column >= ShownColumnCount())
+        return {};
+    const Shown &s = shown_[size_t(column)];
+    if (s.column && !s.column->TitleCaption().isEmpty())
+        return s.column->TitleCaption();
+    if (const TField *f = ShownField(column))
+        return f->DisplayLabel();
+    return s.column ? s.column->FieldName() : QString();
+}
+
+void TDBGrid::changed(zforms::TDataLink::Change change, int row)
+{
+    switch (change) {
+    case zforms::TDataLink::DataSetChanged:
+    case zforms::TDataLink::ActiveChanged:
+        rebuildColumns();
+        break;
+    case zforms::TDataLink::RowsChanged:
+        model_->rowsChanged();
+        syncCurrent();
+        break;
+    case zforms::TDataLink::RowChanged:
+        model_->rowChanged(row);
+        break;
+    case zforms::TDataLink::Scrolled:
+        syncCurrent();
+        break;
+    case zforms::TDataLink::StateChanged:
+        break;
+    }
+}
+
+void TDBGrid::rebuildColumns()
+{
+    shown_.clear();
+    if (columns_.Count() > 0) {
+        for (const auto &c : columns_.columns_)
+            if (c->Visible())
+                shown_.push_back({c.get(), QString()});
+    } else if (link_.Active()) {
+        for (TField *f : link_.DataSet()->Fields())
+            if (f->Visible())
+                shown_.push_back({nullptr, f->FieldName()});
+    }
+    model_->reset();
+    applyWidths();
+    syncCurrent();
+}
+
+void TDBGrid::applyWidths()
+{
+    const QFontMetrics fm(font());
+    const QFontMetrics titles(horizontalHeader()->font());
+    for (int i = 0; i < ShownColumnCount(); ++i) {
+        const Shown &s = shown_[size_t(i)];
+        int width = s.column ? s.column->Width() : -1;
+        if (width < 0) {
+            const TField *f = ShownField(i);
+            const int chars = f ? f->DisplayWidth() : 10;
+            width = qMax(fm.averageCharWidth() * chars, titles.horizontalAdvance(ShownTitle(i))) + 8;
+        }
+        setColumnWidth(i, width);
+    }
+}
+
+void TDBGrid::syncCurrent()
+{
+    syncing_ = true;
+    TDataSet *ds = link_.Active() ? link_.DataSet() : nullptr;
+    const int row = ds ? ds->CurrentRow() : -1;
+    if (row >= 0 && row < model_->rowCount(QModelIndex()) && ShownColumnCount() > 0) {
+        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        const QModelIndex index = model_->index(row, column);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                     (options_.Contains(dgRowSelect) ? QItemSelectionModel::Rows
+                                                                                     : QItemSelectionModel::NoUpdate));
+        scrollTo(index);
+    } else {
+        selectionModel()->clear();
+    }
+    model_->currentChanged();
+    syncing_ = false;
+}
+
+void TDBGrid::moveTo(int row)
+{
+    TDataSet *ds = link_.Active() ? link_.DataSet() : nullptr;
+    if (!ds || row == ds->CurrentRow() || row >= ds->RecordCount())
+        return;
+    ds->SetRecNo(row + 1);
+}
+
+void TDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    RaiseEvent(OnDblClick, static_cast<TObject *>(this));
+}

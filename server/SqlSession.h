@@ -1,0 +1,78 @@
+#pragma once
+// One SQL connection of the server to its database, SQLite or PostgreSQL,
+// chosen by the sign-on. Every statement is prepared and its values bound by
+// position; answers come back as a DataPacket typed from the columns' declared
+// types. The password serves only to open the connection: it is kept nowhere
+// after that and appears in no message.
+
+#include "data/AppServer.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+enum class SqlEngine { SQLite, PostgreSQL };
+
+// The engine a sign-on's protocol names ("SQLITE", "POSTGRESQL", any case; an
+// empty protocol is SQLite). Raises EConnectionError for any other protocol.
+SqlEngine SqlEngineOf(const SignOn &signOn);
+
+class SqlSession {
+public:
+    enum class Open {
+        Existing,  // the database must exist (a SQLite file is never created)
+        MayCreate, // a SQLite file is created when missing
+    };
+
+    // Raises EConnectionError with the driver's reason when the database
+    // cannot be reached; the message never holds the password.
+    SqlSession(const SignOn &signOn, Open mode);
+    ~SqlSession();
+    SqlSession(const SqlSession &) = delete;
+    SqlSession &operator=(const SqlSession &) = delete;
+
+    SqlEngine Engine() const { return engine_; }
+    // The database's name as signed on: the file, or the database name.
+    const QString &DatabaseName() const { return databaseName_; }
+
+    // Runs one statement that reads, with '?' placeholders, and returns every
+    // row. The engine itself holds it to reading: SQLite must find the
+    // prepared statement read-only; on PostgreSQL it runs in a read-only
+    // transaction that is rolled back afterwards (inside an open transaction,
+    // in that one). Raises EDatabaseError.
+    DataPacket Select(const QString &sql, const QVariantList &values = {});
+    // Runs one statement, prepared with its values bound, and returns the
+    // number of rows it changed. Without values the statement runs as it
+    // stands: the server's own schema statements, which PostgreSQL cannot
+    // prepare. Raises EDatabaseError with the database's reason.
+    int Execute(const QString &sql, const QVariantList &values = {});
+
+    // An explicit transaction; Select runs inside it while it is open.
+    void Begin();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return inTransaction_; }
+
+private:
+    void exec(const QString &statement);
+    void checkOpen() const;
+    [[noreturn]] void fail(const QString &what, const class QSqlError &error) const;
+
+    SqlEngine engine_;
+    QString connectionName_;
+    QString databaseName_;
+    QSqlDatabase db_;
+    bool inTransaction_ = false;
+};
+
+// Rolls an open transaction back unless it was committed.
+class SqlTransaction {
+public:
+    explicit SqlTransaction(SqlSession &session) : session_(session) { session_.Begin(); }
+    ~SqlTransaction();
+    void Commit();
+
+private:
+    SqlSession &session_;
+    bool done_ = false;
+};

@@ -1,0 +1,387 @@
+// The main window over a real database, started through the module's entry
+// as the host starts it.
+
+#include "ModuleFixture.h"
+
+#include "CGnosgar.h"
+#include "Ufundar.h"
+#include "ZGnOsgar.h"
+#include "ZGnOsgarIdentity.h"
+#include "forms/Dialogs.h"
+#include "maintenance/DGnOsgar.h"
+#include "maintenance/Ugnosgar.h"
+#include "rtl/Exceptions.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSet>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Wraps the real server to see and shape the late-bound call.
+class SpyServer : public IAppServer {
+public:
+    explicit SpyServer(std::unique_ptr<IAppServer> real) : real_(std::move(real)) {}
+    DataPacket GetRecords(const FetchRequest &r) override { return real_->GetRecords(r); }
+    void ApplyUpdate(const UpdateRequest &r) override { real_->ApplyUpdate(r); }
+    void Invoke(const QString &method, QVariantList &args) override
+    {
+        calls << args;
+        if (fail)
+            throw EOleError("servidor caído");
+        real_->Invoke(method, args);
+        if (answer.isValid())
+            args[4] = answer;
+        if (!writeBackType.isNull())
+            args[2] = writeBackType;
+    }
+
+    static inline QList<QVariantList> calls;
+    static inline bool fail = false;
+    static inline QVariant answer;
+    static inline QString writeBackType;
+
+private:
+    std::unique_ptr<IAppServer> real_;
+};
+
+void registerSpy()
+{
+    ServerRegistry::Register(QString::fromUtf16(ZGNOSGAR_SERVER_NAME), QString::fromUtf16(ZGNOSGAR_SERVER_GUID),
+                             [](const SignOn &s) -> std::unique_ptr<IAppServer> {
+                                 return std::make_unique<SpyServer>(std::make_unique<ZGnOsgarDmr>(s));
+                             });
+}
+
+// The enabled states of the tree's popup items.
+struct Items {
+    bool nivel, subNivel, eliminar;
+    bool operator==(const Items &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Items &i)
+{
+    return os << "{nivel " << i.nivel << ", sub " << i.subNivel << ", eliminar " << i.eliminar << "}";
+}
+
+class MainForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerSpy();
+        SpyServer::calls.clear();
+        SpyServer::fail = false;
+        SpyServer::answer = QVariant();
+        SpyServer::writeBackType.clear();
+        gStCodiUsua = "ADMIN";
+        gStPassUsua = "clave";
+        gStCodiEmpr = "1";
+        gStTipoUsuario = "S";
+    }
+    void TearDown() override
+    {
+        ZVeUnLoadDll();
+        RegisterZGnOsgarServer();
+        EXPECT_TRUE(presenter.Messages.empty()) << presenter.Texts().join(" | ").toStdString();
+    }
+
+    void start(const QString &params = QStringLiteral("CC PROG \"Asociación de Niveles\""))
+    {
+        const SignOn &s = db.signOn();
+        auto w = [](const QString &t) { return reinterpret_cast<const char16_t *>(t.utf16()); };
+        ZVeLoadDllW(0, w(s.protocol), w(s.alias), w(s.server), w(s.user), w(s.password), w(QStringLiteral("1")),
+                    w(params), w(QStringLiteral("1.0;2026-12-27")));
+        ASSERT_NE(frmGnOsgar, nullptr);
+        dm = DtmGnOsgar;
+        frmGnOsgar->show();
+    }
+
+    // The user picks the tree of that code in the tree list.
+    void elegirArbol(int codArbo)
+    {
+        TDataSet *arboles = dm->qryGnArbol;
+        const TField *codigo = arboles->FieldByName("cod_arbo");
+        for (int r = 0; r < arboles->RowCount(); ++r)
+            if (arboles->RowValue(r, codigo).toInt() == codArbo) {
+                frmGnOsgar->dblcArbol->setCurrentIndex(r);
+                emit frmGnOsgar->dblcArbol->activated(r);
+                return;
+            }
+        FAIL() << "no tree " << codArbo;
+    }
+
+    // The user clicks the node of a node number.
+    void clicNodo(int rmtOsgar)
+    {
+        TZMDBTree *tree = frmGnOsgar->dtrNivel;
+        TTreeNode *node = tree->NodeOfKey(rmtOsgar);
+        ASSERT_NE(node, nullptr) << rmtOsgar;
+        node->MakeVisible();
+        tree->scrollTo(tree->IndexOf(node));
+        QCoreApplication::processEvents();
+        const QRect r = tree->visualRect(tree->IndexOf(node));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    Items abrirPopup()
+    {
+        frmGnOsgar->ppmNiveles->Popup(0, 0);
+        frmGnOsgar->ppmNiveles->close();
+        return {frmGnOsgar->AdicionarNivel1->Enabled(), frmGnOsgar->AdicionarSubNivel1->Enabled(),
+                frmGnOsgar->Eliminar1->Enabled()};
+    }
+
+    ModuleDatabase db;
+    TRecordingPresenter presenter;
+    TPresenterScope scope{presenter};
+    TDtmGnOsgar *dm = nullptr;
+};
+
+QStringList comboItems(TZComboBox *combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->Items().Count(); ++i)
+        out << combo->Items()[i];
+    return out;
+}
+
+} // namespace
+
+TEST_F(MainForm, TakesItsSettingsFromTheFreeParameterList)
+{
+    const struct {
+        const char *params;
+        const char *ide, *programa, *caption;
+    } cases[] = {
+        {"CC PROG \"Asociación de Niveles\" AND1", "CC", "PROG", "Asociación de Niveles"},
+        {"CC PROG \"\"", "CC", "PROG", ""},
+        {"CC", "CC", "", ""},
+        {"", "", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.params);
+        start(QString::fromUtf8(c.params));
+        EXPECT_EQ(IdeArbol, QString::fromUtf8(c.ide));
+        EXPECT_EQ(gStNombProg, QString::fromUtf8(c.programa));
+        EXPECT_EQ(frmGnOsgar->Caption(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(gStCampoLlave, "cod_arbo");
+        EXPECT_EQ(gByParametro, 3);
+        EXPECT_EQ(frmGnOsgar->dtsFrm->DataSet(), dm->qryGnferul);
+        EXPECT_EQ(TotalNiveles, 0);
+        ZVeUnLoadDll();
+    }
+}
+
+TEST_F(MainForm, CompanyListWithoutTodas)
+{
+    db.Exec("INSERT INTO gn_empre (cod_empr, nom_empr, emp_defa) VALUES (9, 'TODAS', 'N')");
+    start();
+    EXPECT_EQ(comboItems(frmGnOsgar->ComboEmpresa), (QStringList{"Empresa Uno", "Empresa Dos", "TODAS"}))
+        << "only the first TODAS goes";
+    EXPECT_EQ(frmGnOsgar->ComboEmpresa->Codigos().Items(), (QStringList{"1", "2", "9"}));
+}
+
+TEST_F(MainForm, CompanyChangeAsksTheServerAndListsTheTrees)
+{
+    gStCodiEmpr = "";
+    gStTipoUsuario = "";
+    gStPassUsua = "cla ve";
+    start();
+    ASSERT_FALSE(SpyServer::calls.isEmpty());
+    const QVariantList &args = SpyServer::calls.last();
+    ASSERT_EQ(args.size(), 5);
+    EXPECT_EQ(args[0].toList(), (QVariantList{"\"ZTroncal\""}));
+    EXPECT_EQ(args[1].toString(), "ADMIN cla ve ") << "ends with the blank after the password";
+    EXPECT_EQ(Application.Tag, 1);
+    EXPECT_EQ(Values(dm->qryGnArbol, "cod_arbo"), (QVariantList{1, 2, 3}));
+    EXPECT_FALSE(frmGnOsgar->ZInfoAyuda1->Textos(frmGnOsgar->Lblcod_arbo).isEmpty());
+
+    // The server's values of the user type and code replace the globals.
+    SpyServer::writeBackType = "Z";
+    frmGnOsgar->ComboEmpresa->SetItemIndex(1);
+    frmGnOsgar->cmbEmpresaChange(frmGnOsgar->ComboEmpresa);
+    EXPECT_EQ(gStTipoUsuario, "Z");
+    EXPECT_EQ(Application.Tag, 2);
+    EXPECT_EQ(Values(dm->qryGnArbol, "nom_arbo"), (QVariantList{"Arbol Empresa Dos"}));
+}
+
+TEST_F(MainForm, HelpTextsAreTheAnswersCommaText)
+{
+    start();
+    const struct {
+        const char *element0;
+        QStringList items;
+    } cases[] = {
+        {"Menu, Principal", {"Menu", "Principal"}},
+        {"Menu Principal", {"Menu", "Principal"}},
+        {"\"Menu Principal\",Arboles", {"Menu Principal", "Arboles"}},
+        {"Menu,", {"Menu", ""}},
+        {"", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.element0);
+        SpyServer::answer = QVariantList{QString::fromUtf8(c.element0), "ignorado"};
+        frmGnOsgar->cmbEmpresaChange(frmGnOsgar->ComboEmpresa);
+        EXPECT_EQ(frmGnOsgar->ZInfoAyuda1->Textos(frmGnOsgar->Lblcod_arbo), c.items);
+    }
+}
+
+TEST_F(MainForm, FailingServerCallLeavesTreesAndTreeAsTheyWere)
+{
+    start();
+    elegirArbol(1);
+    const int nodes = frmGnOsgar->dtrNivel->Items().Count();
+    ASSERT_GT(nodes, 0);
+    SpyServer::answer = QVariantList{"Antes"};
+    frmGnOsgar->cmbEmpresaChange(frmGnOsgar->ComboEmpresa);
+    elegirArbol(1);
+
+    for (const QVariant &answer : {QVariant(), QVariant(QVariantList{})}) {
+        SpyServer::fail = !answer.isValid();
+        SpyServer::answer = answer.isValid() ? answer : QVariant(QVariantList{"Nunca"});
+        frmGnOsgar->ComboEmpresa->SetItemIndex(1);
+        EXPECT_THROW(frmGnOsgar->cmbEmpresaChange(frmGnOsgar->ComboEmpresa), Exception);
+        EXPECT_EQ(Application.Tag, 2) << "the master form's step ran";
+        EXPECT_EQ(Values(dm->qryGnArbol, "cod_arbo"), (QVariantList{1, 2, 3}));
+        EXPECT_EQ(frmGnOsgar->dtrNivel->Items().Count(), nodes);
+        EXPECT_EQ(frmGnOsgar->ZInfoAyuda1->Textos(frmGnOsgar->Lblcod_arbo), (QStringList{"Antes"}));
+        frmGnOsgar->ComboEmpresa->SetItemIndex(0);
+        SpyServer::fail = false;
+        SpyServer::answer = QVariantList{"Antes"};
+        frmGnOsgar->cmbEmpresaChange(frmGnOsgar->ComboEmpresa);
+        elegirArbol(1);
+    }
+}
+
+TEST_F(MainForm, ChoosingATreeShowsItsNodesAndTheChildrenOfTheCurrentOne)
+{
+    start();
+    elegirArbol(1);
+    EXPECT_EQ(TotalNiveles, 3);
+    EXPECT_EQ(NivelInicial, 1);
+    TZMDBTree *tree = frmGnOsgar->dtrNivel;
+    EXPECT_EQ(tree->Items().Count(), 6);
+    ASSERT_NE(tree->Selected(), nullptr);
+    EXPECT_EQ(TZMDBTree::KeyOf(tree->Selected()), dm->qryGraficarmt_osgar->AsInteger());
+    EXPECT_EQ(tree->Selected()->Text(), "Gerencia");
+    EXPECT_EQ(Values(dm->qryDepen, "rmt_osgar"), (QVariantList{20, 21}));
+    EXPECT_TRUE(dm->qryMasNivel->Locate("rmt_osgar", 11)) << "the siblings of the current node";
+    EXPECT_TRUE(bool(dm->qryGrafica->AfterScroll));
+
+    // The user selects a node: the children follow, qryGnferul stands on it,
+    // the definitions narrow to its depth.
+    clicNodo(20);
+    EXPECT_EQ(Values(dm->qryDepen, "rmt_osgar"), (QVariantList{30}));
+    EXPECT_EQ(dm->qryUnNivel->Filter(), "num_nive = 2");
+    EXPECT_EQ(Values(dm->qryUnNivel, "nom_nive").size(), 3);
+
+    // A tree without nodes: empty, handler detached, no node of it listed.
+    elegirArbol(3);
+    EXPECT_EQ(tree->Items().Count(), 0);
+    EXPECT_FALSE(bool(dm->qryGrafica->AfterScroll));
+    EXPECT_TRUE(dm->qryDepen->IsEmpty());
+    EXPECT_TRUE(dm->qryMasNivel->IsEmpty());
+
+    // A tree with nodes attaches it again.
+    elegirArbol(1);
+    EXPECT_TRUE(bool(dm->qryGrafica->AfterScroll));
+    EXPECT_EQ(tree->Items().Count(), 6);
+}
+
+TEST_F(MainForm, SelectionPlacesTheRecordGridOnTheNode)
+{
+    start();
+    elegirArbol(1);
+    frmGnOsgar->ppmNiveles->Popup(0, 0); // opens qryGnferul
+    frmGnOsgar->ppmNiveles->close();
+    ASSERT_TRUE(dm->qryGnferul->Active());
+    for (int node : {21, 11, 30}) {
+        clicNodo(node);
+        EXPECT_EQ(dm->qryGnferulrmt_osgar->AsInteger(), node);
+    }
+    // A node that qryGnferul does not hold: the selection goes ahead, quietly.
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, rmt_ante) VALUES (1, 50, 1, 'CC', 1, 1, 0)");
+    elegirArbol(1);
+    clicNodo(50);
+    EXPECT_EQ(TZMDBTree::KeyOf(frmGnOsgar->dtrNivel->Selected()), 50);
+    EXPECT_NE(dm->qryGnferulrmt_osgar->AsInteger(), 50);
+}
+
+TEST_F(MainForm, PopupOffersWhatSuitsTheCurrentNode)
+{
+    // Tree 1 also gets a node of depth 4 under node 30.
+    db.Exec("INSERT INTO gn_nivel (cod_empr, cod_arbo, ide_arbo, num_nive, cod_nive, nom_nive, ide_nive) VALUES (1, 1, 'CC', 4, 1, 'Subcaja', 701)");
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, rmt_ante) VALUES (1, 31, 1, 'CC', 4, 1, 30)");
+    start();
+    EXPECT_EQ(abrirPopup(), (Items{false, false, false})) << "no tree chosen";
+
+    struct Case {
+        const char *what;
+        const char *canNive; // SQL value of can_nive for tree 1
+        int tree, node;
+        Items expected;
+    };
+    const Case cases[] = {
+        {"a tree without nodes", "3", 3, 0, {true, false, true}},
+        {"depth 1 of 3, with children", "3", 1, 10, {true, true, false}},
+        {"depth 2 of 3", "3", 1, 20, {true, true, false}},
+        {"depth 3 of 3", "3", 1, 30, {true, false, false}},
+        {"depth 4 of 3, a leaf", "3", 1, 31, {true, true, true}},
+        {"a leaf of depth 2", "3", 1, 21, {true, true, true}},
+        {"can_nive empty", "NULL", 1, 30, {true, true, false}},
+        {"can_nive 0", "0", 1, 21, {true, true, true}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        db.Exec(QStringLiteral("UPDATE gn_arbol SET can_nive = %1 WHERE cod_empr = 1 AND cod_arbo = 1").arg(c.canNive));
+        frmGnOsgar->cmbEmpresaChange(frmGnOsgar->ComboEmpresa);
+        elegirArbol(c.tree);
+        EXPECT_EQ(frmGnOsgar->AdicionarNivel1->Enabled(), false) << "a choice disables the add items";
+        EXPECT_EQ(frmGnOsgar->AdicionarSubNivel1->Enabled(), false);
+        if (c.node)
+            clicNodo(c.node);
+        EXPECT_EQ(abrirPopup(), c.expected);
+    }
+
+    // Choosing the same tree again rebuilds it and disables both add items.
+    elegirArbol(1);
+    clicNodo(20);
+    ASSERT_TRUE(abrirPopup().nivel);
+    elegirArbol(1);
+    EXPECT_FALSE(frmGnOsgar->AdicionarNivel1->Enabled());
+    EXPECT_FALSE(frmGnOsgar->AdicionarSubNivel1->Enabled());
+    EXPECT_EQ(frmGnOsgar->dtrNivel->Items().Count(), 7);
+}
+
+TEST_F(MainForm, PopupOpensTheClosedRecordsAndRefusesDeletingWithoutRows)
+{
+    db.Exec("DELETE FROM gn_osgar");
+    start();
+    dm->qryGnferul->Close();
+    elegirArbol(3);
+    EXPECT_EQ(abrirPopup(), (Items{true, false, false}));
+    EXPECT_TRUE(dm->qryGnferul->Active());
+}
+
+TEST_F(MainForm, ScreenshotOfTheChosenTree)
+{
+    start();
+    frmGnOsgar->CambiarTamano(900, 560);
+    frmGnOsgar->show();
+    elegirArbol(1);
+    frmGnOsgar->dtrNivel->FullExpand();
+    QTest::qWait(50);
+    const QImage shot = frmGnOsgar->grab().toImage();
+    const QString dir = QDir(QStringLiteral(ZEMBAL_ARTIFACT_DIR)).absolutePath();
+    QDir().mkpath(dir);
+    const QString file = dir + QStringLiteral("/main-window-") + QString::fromStdString(EngineName(TestEngine())) + QStringLiteral(".png");
+    ASSERT_TRUE(shot.save(file)) << file.toStdString();
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 3)
+        for (int x = 0; x < shot.width(); x += 3)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 30) << "a real picture, not a blank one";
+    frmGnOsgar->hide();
+}

@@ -1,0 +1,226 @@
+#include "EngineTests.h"
+
+#include "PgTestEnv.h"
+#include "ZGnOsgarDb.h"
+#include "ZGnOsgarIdentity.h"
+#include "rtl/Exceptions.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+ZEMBAL_INSTANTIATE_SERVER_TESTS(Engine::PostgreSQL);
+
+namespace {
+
+std::unique_ptr<IAppServer> activate(const SignOn &s)
+{
+    return ServerRegistry::Activate(QString::fromUtf16(ZGNOSGAR_SERVER_NAME), s);
+}
+
+// The message of the connection error a sign-on raises; fails the test when
+// it raises none.
+QString signOnError(const SignOn &s)
+{
+    try {
+        activate(s);
+    } catch (const EConnectionError &e) {
+        return e.Message();
+    }
+    ADD_FAILURE() << "the sign-on succeeded";
+    return {};
+}
+
+DataPacket fetchAll(IAppServer &server, const QString &table)
+{
+    FetchRequest request;
+    request.provider = QStringLiteral("DtsPTemporal");
+    request.commandText = QStringLiteral("SELECT * FROM %1").arg(table);
+    return server.GetRecords(request);
+}
+
+QStringList sortedRows(const DataPacket &answer)
+{
+    QStringList result;
+    for (int r = 0; r < answer.rowCount; ++r) {
+        QStringList cells;
+        for (int c = 0; c < answer.columns.size(); ++c) {
+            const QVariant &v = answer.values[c][r];
+            cells << (v.isNull() ? QStringLiteral("<null>")
+                      : v.metaType().id() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
+                      : v.metaType().id() == QMetaType::QDateTime  ? v.toDateTime().toString(Qt::ISODateWithMs)
+                                                                   : QStringLiteral("%1:%2").arg(v.metaType().name(), v.toString()));
+        }
+        result << cells.join(u'|');
+    }
+    result.sort();
+    return result;
+}
+
+// A PostgreSQL server of the test's own, for the faults that stop it.
+class OwnCluster {
+public:
+    OwnCluster()
+    {
+        run(QStringLiteral("start"));
+        server_ = PgTestServerFromFile(state_.filePath(QStringLiteral("pg.env")));
+    }
+    ~OwnCluster() { run(QStringLiteral("stop")); }
+    const std::optional<PgTestServer> &server() const { return server_; }
+    void stop() { run(QStringLiteral("stop")); }
+
+private:
+    void run(const QString &action)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("bash"), {PgClusterScript(), action, state_.path()});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+            ADD_FAILURE() << "pgcluster.sh " << action.toStdString() << ": " << p.readAll().toStdString();
+    }
+    QTemporaryDir state_;
+    std::optional<PgTestServer> server_;
+};
+
+} // namespace
+
+TEST(PgSignOn, AWrongPasswordIsAClearErrorWithoutThePassword)
+{
+    LogRecorder log;
+    SignOn s = PgSignOn();
+    const QString right = s.password;
+    s.password = QStringLiteral("Clave-Equivocada-%1").arg(right.left(4));
+    const QString message = signOnError(s);
+    EXPECT_TRUE(message.contains(s.alias)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("password authentication failed"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(s.password));
+    EXPECT_FALSE(message.contains(right));
+    EXPECT_FALSE(log.contains(s.password));
+}
+
+TEST(PgSignOn, AServerThatIsDownIsAClearError)
+{
+    // A port that nothing listens on: taken from the system, then given back.
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(sock, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const int port = ntohs(address.sin_port);
+    close(sock);
+
+    SignOn s = PgSignOn();
+    s.server = QStringLiteral("127.0.0.1:%1").arg(port);
+    const QString message = signOnError(s);
+    EXPECT_TRUE(message.contains(QStringLiteral("127.0.0.1:%1").arg(port))) << message.toStdString();
+    EXPECT_FALSE(message.contains(s.password));
+}
+
+TEST(PgSignOn, AMissingDatabaseOrABadServerTextIsAnError)
+{
+    SignOn missing = PgSignOn();
+    missing.alias = QStringLiteral("no_existe_esta_base");
+    EXPECT_FALSE(signOnError(missing).contains(missing.password));
+    EXPECT_FALSE(DatabaseExists(missing));
+
+    SignOn badPort = PgSignOn();
+    badPort.server = QStringLiteral("127.0.0.1:puerto");
+    EXPECT_THROW(activate(badPort), EConnectionError);
+}
+
+TEST(PgSignOn, AServerStoppedUnderAnOpenConnectionGivesErrors)
+{
+    OwnCluster cluster;
+    ASSERT_TRUE(cluster.server());
+    SignOn s;
+    s.protocol = QStringLiteral("POSTGRESQL");
+    s.alias = QStringLiteral("detenida");
+    s.server = cluster.server()->server();
+    s.user = cluster.server()->user;
+    s.password = cluster.server()->password;
+    CreateDatabase(s, true);
+    std::unique_ptr<IAppServer> server = activate(s);
+    EXPECT_GT(fetchAll(*server, QStringLiteral("gn_empre")).rowCount, 0);
+
+    cluster.stop();
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        try {
+            fetchAll(*server, QStringLiteral("gn_empre"));
+            ADD_FAILURE() << "the fetch answered";
+        } catch (const EConnectionError &e) {
+            EXPECT_TRUE(e.Message().contains(s.alias)) << e.what();
+        }
+        UpdateRequest remove;
+        remove.provider = QStringLiteral("DtsPGnferul");
+        remove.kind = UpdateKind::Delete;
+        FieldUpdate empresa;
+        empresa.name = QStringLiteral("cod_empr");
+        empresa.oldValue = 1;
+        FieldUpdate numero;
+        numero.name = QStringLiteral("rmt_osgar");
+        numero.oldValue = 1;
+        remove.fields = {empresa, numero};
+        EXPECT_THROW(server->ApplyUpdate(remove), EConnectionError);
+        QVariantList args{QVariantList{QStringLiteral("\"ZTroncal\"")}, QStringLiteral("U P 1"), QString(), QString(),
+                          QVariant()};
+        EXPECT_THROW(server->Invoke(QStringLiteral("BuscarPathProgramaArreglo"), args), EConnectionError);
+    }
+    server.reset();
+    EXPECT_THROW(activate(s), EConnectionError);
+}
+
+TEST(PgEngine, BothEnginesAnswerTheSameTextsAlike)
+{
+    TestDatabase lite(Engine::SQLite);
+    TestDatabase pg(Engine::PostgreSQL);
+    const std::unique_ptr<IAppServer> a = lite.Server();
+    const std::unique_ptr<IAppServer> b = pg.Server();
+    for (const QString &table : {QStringLiteral("gn_empre"), QStringLiteral("gn_arbol"), QStringLiteral("gn_nivel"),
+                                 QStringLiteral("gn_osgar"), QStringLiteral("gn_progr")}) {
+        SCOPED_TRACE(table.toStdString());
+        const DataPacket x = fetchAll(*a, table);
+        const DataPacket y = fetchAll(*b, table);
+        ASSERT_EQ(x.columns.size(), y.columns.size());
+        for (int c = 0; c < x.columns.size(); ++c) {
+            EXPECT_EQ(x.columns[c].name.toLower(), y.columns[c].name.toLower());
+            EXPECT_EQ(x.columns[c].type, y.columns[c].type) << x.columns[c].name.toStdString();
+            EXPECT_EQ(x.columns[c].size, y.columns[c].size) << x.columns[c].name.toStdString();
+        }
+        EXPECT_EQ(sortedRows(x), sortedRows(y));
+    }
+}
+
+TEST(PgEngine, ZgnosgarDbCreatesADatabaseWithThePasswordFromTheEnvironment)
+{
+    const SignOn s = PgSignOn();
+    SignOn made = s;
+    made.alias = QStringLiteral("zgt_herramienta_%1").arg(getpid());
+    const qsizetype colon = s.server.lastIndexOf(u':');
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEMBAL_DB_PASSWORD"), s.password);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral(ZGNOSGAR_DB_TOOL),
+            {QStringLiteral("create"), QStringLiteral("--postgresql"), QStringLiteral("--db"), made.alias,
+             QStringLiteral("--host"), s.server.left(colon), QStringLiteral("--port"), s.server.mid(colon + 1),
+             QStringLiteral("--user"), s.user, QStringLiteral("--demo")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(p.readAll());
+    EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains(s.password));
+    EXPECT_TRUE(DatabaseExists(made));
+    DropPgDatabase(made);
+    EXPECT_FALSE(DatabaseExists(made));
+}
