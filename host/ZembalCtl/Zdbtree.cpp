@@ -373,11 +373,13 @@ bool TZMDBTree::CanChange(TTreeNode *node)
             ds->SetRecNo(recNo);
         }
     };
+    sentBack_ = nullptr;
     bool allow = false;
     try {
         allow = TTreeView::CanChange(node);
     } catch (...) {
         goBack();
+        sentBack_ = moved && generation == Items().Generation() ? node : nullptr;
         throw;
     }
     if (!allow)
@@ -387,8 +389,12 @@ bool TZMDBTree::CanChange(TTreeNode *node)
 
 void TZMDBTree::Change(TTreeNode *node)
 {
-    if (!quiet_)
-        TTreeView::Change(node);
+    if (quiet_)
+        return;
+    if (node && node == sentBack_)
+        locate(node);
+    sentBack_ = nullptr;
+    TTreeView::Change(node);
 }
 
 void TZMDBTree::dataSetScrolled()

@@ -27,9 +27,11 @@
 // SetSelected, the dataset is moved to the node's row (Locate on CampoLlave)
 // first; then OnChanging runs, so it sees the dataset on the node being
 // selected; then the selection moves and OnChange runs with the dataset on
-// that row. When OnChanging refuses the change (or raises), the dataset goes
-// back to the row of the node still selected (with no node selected, to the
-// row it stood on).
+// that row. When OnChanging refuses the change, the dataset goes back to the
+// row of the node still selected (with no node selected, to the row it stood
+// on). When OnChanging raises, the same happens where the selection stays
+// (SetSelected); where the change goes ahead all the same (the user's, see
+// TTreeView), the dataset comes to the node's row again before OnChange.
 //
 // Dataset to selection: when the dataset's cursor moves by itself (a Locate,
 // First, an Append...), the node of the new current row's key becomes the
@@ -44,7 +46,6 @@
 
 #include "data/DB.h"
 #include "forms/ComCtrls.h"
-#include "forms/Menus.h" // completes TTreeView::PopupMenu()
 
 #include <QMetaObject>
 #include <QPointer>
@@ -125,4 +126,6 @@ private:
     mutable unsigned generation_ = 0;
     bool quiet_ = false;    // selecting without events
     bool locating_ = false; // the dataset moves because of the selection
+    // The node whose OnChanging raised after the dataset went back.
+    TTreeNode *sentBack_ = nullptr;
 };

@@ -384,6 +384,20 @@ TEST_F(DBTreeTest, RefusedChangeTakesTheDataSetBackToTheSelectedNode)
     EXPECT_EQ(current(), "A2");
 }
 
+TEST_F(DBTreeTest, AUserChangeGoesAheadAfterOnChangingRaisedWithTheDataSetOnItsNode)
+{
+    loadLevels();
+    tree->Construir();
+    ASSERT_TRUE(ShowActive(form));
+    tree->SetFocus();
+    fail = QStringLiteral("B");
+    QTest::keyClick(tree, Qt::Key_Down);
+    EXPECT_EQ(presenter.Texts(), QStringList{"falla"});
+    EXPECT_EQ(text(tree->Selected()), "B");
+    EXPECT_EQ(log, (QStringList{"changing A -> B at B", "change B at B"}));
+    EXPECT_EQ(current(), "B");
+}
+
 TEST_F(DBTreeTest, RefusedFirstSelectionTakesTheDataSetBackToItsRow)
 {
     loadLevels();
