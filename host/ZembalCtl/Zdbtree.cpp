@@ -20,10 +20,6 @@ struct UpdateScope {
     TTreeNodes &nodes;
 };
 
-} // namespace
-
-namespace {
-
 // Integer keys to values: open addressing in one array, with linear probing
 // that keeps each key no farther from its home slot than the keys it passed
 // (so a search for an absent key stops as soon as it meets a key closer to
@@ -224,11 +220,11 @@ void TZMDBTree::Construir()
     ds->RowIntegers(keyField, 0, rows, keys.data());
     ds->RowIntegers(parentField, 0, rows, parents.data());
     const bool plainText = captionField->DataType() == ftString || captionField->DataType() == ftFixedChar;
-    const auto readCaptions = [&](int first, int count, QString *out) {
+    const auto readCaptions = [&](int first, int n, QString *out) {
         if (plainText) {
-            ds->RowStrings(captionField, first, count, out);
+            ds->RowStrings(captionField, first, n, out);
         } else {
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < n; ++i)
                 out[i] = ds->RowText(first + i, captionField);
         }
     };
@@ -316,19 +312,36 @@ void TZMDBTree::Construir()
 
         if (waiting.size() != 0) {
             // What is left waits for a key that no row has, or for rows that
-            // only lead to one another: top-level nodes, in row order, first
-            // those whose parent is missing.
-            FlatTable<char> leftKeys;
+            // lead only to one another. First, in row order, the rows whose
+            // parent is missing become top-level nodes.
+            FlatTable<int> leftRow;  // key: its first row left
             bool added = false;
             for (int row = 0; row < rows; ++row)
                 if (!placed[size_t(row)])
-                    leftKeys.insert(keys[size_t(row)], 1, added);
+                    leftRow.insert(keys[size_t(row)], row, added);
             for (int row = 0; row < rows; ++row)
-                if (!placed[size_t(row)] && !leftKeys.find(parents[size_t(row)]))
+                if (!placed[size_t(row)] && !leftRow.find(parents[size_t(row)]))
                     place(nullptr, row, captionOf(row));
-            for (int row = 0; row < rows; ++row)
-                if (!placed[size_t(row)])
-                    place(nullptr, row, captionOf(row));
+            // Every row left now leads up into a ring: its first row in row
+            // order becomes a top-level node, and the others follow under it.
+            const auto up = [&](int row) {
+                const int *parent = leftRow.find(parents[size_t(row)]);
+                return parent ? *parent : row;
+            };
+            std::vector<int> seen(count, -1);
+            for (int row = 0; row < rows; ++row) {
+                if (placed[size_t(row)])
+                    continue;
+                int ring = row;
+                while (seen[size_t(ring)] != row) {
+                    seen[size_t(ring)] = row;
+                    ring = up(ring);
+                }
+                int start = ring;
+                for (int r = up(ring); r != ring; r = up(r))
+                    start = std::min(start, r);
+                place(nullptr, start, captionOf(start));
+            }
         }
     }
 

@@ -11,9 +11,10 @@
 // the nodes already there (clear them first with Items().Clear()).
 // - A row whose parent key is not among the rows becomes a top-level node,
 //   after the other top-level nodes, so the tree still has one node per row.
-//   Rows whose parents only name one another in a ring (no way up to 0 or to
-//   a missing parent) are treated the same way: the first of them in row
-//   order becomes top-level and the others follow under it.
+//   Rows whose parents name one another in a ring (no way up to 0 or to a
+//   missing parent) come after those: the ring's first row in row order
+//   becomes a top-level node, the rest of the ring and the rows hanging from
+//   it follow under it.
 // - Duplicate keys: every row gets its node; children attach to the first
 //   node of that key, and the dataset, moved by Locate, stands on the first
 //   row of that key for any of them.

@@ -163,6 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
         BuildCase{"RingOfParentsStartsAtItsFirstRow",
                   {{1, 2, "R1"}, {2, 1, "R2"}, {3, 0, "T"}, {4, 4, "Propio"}},
                   {"T #3", "R1 #1", "  R2 #2", "Propio #4"}},
+        BuildCase{"RowsHangingFromARingFollowIt",
+                  {{5, 1, "Colgado"}, {3, 2, "R3"}, {6, 99, "Huerfano"}, {1, 3, "R1"}, {2, 1, "R2"}},
+                  {"Huerfano #6", "R3 #3", "  R1 #1", "    Colgado #5", "    R2 #2"}},
         BuildCase{"NoRows", {}, {}}),
     [](const ::testing::TestParamInfo<BuildCase> &info) { return std::string(info.param.name); });
 
