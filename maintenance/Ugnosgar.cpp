@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -118,7 +119,7 @@ TfrmGnOsgar::TfrmGnOsgar(TComponent *owner)
     Panel3->setMinimumWidth(403);
     fila->addWidget(Panel1);
     fila->addWidget(Panel3, 1);
-    paneles->setMinimumSize(773, 220);
+    paneles->setMinimumSize(773, 150);
     ScBFrm->setWidgetResizable(true);
     auto *contenido = new QHBoxLayout(ScBFrm->Contents());
     contenido->setContentsMargins(0, 0, 0, 0);
@@ -193,12 +194,21 @@ TfrmGnOsgar::TfrmGnOsgar(TComponent *owner)
     Edicion1->SetEnabled(false);
     QBE1->SetEnabled(false);
     Tabla1->SetEnabled(false);
-    // DBQBE1
+    DBQbe1->SetVisible(false);
     NotasZembal->SetTituloForma(QStringLiteral("Notas Zembal "));
     NotasZembal->SetForma(QStringLiteral("frmGnFerul"));
     ZNvgdrFrm->SetHints({});
     dtsFrm->SetDataSet(DtmGnOsgar->qryGnferul);
-    resize(819, 512);
+    // The records of gn_osgar stay in view below the tree and its children.
+    if (auto *area = qobject_cast<QGridLayout *>(PnlGrdFrm->layout())) {
+        area->removeWidget(DBGFrm);
+        area->addWidget(DBGFrm, 1, 0);
+        area->setRowStretch(0, 3);
+        area->setRowStretch(1, 2);
+        DBGFrm->SetVisible(true);
+    }
+    // A client area of 819 by 512 below the menu bar.
+    resize(819, 512 + MMnFrm->sizeHint().height());
 }
 
 TfrmGnOsgar::~TfrmGnOsgar() = default;
@@ -209,7 +219,7 @@ void TfrmGnOsgar::FormCreate(TObject *Sender)
     const TStringList none;
     const TStringList &params = gSlParams ? *gSlParams : none;
     gStNombProg = params.Value(1);
-    // DBQBE1 SetDataset
+    DBQbe1->SetDataset(DtmGnOsgar->qryGnferul);
     dtsFrm->SetDataSet(DtmGnOsgar->qryGnferul);
     IdeArbol = params.Value(0);
     SetCaption(params.Value(2));

@@ -51,6 +51,7 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent *owner)
     PnlGrdFrm = ui_->PnlGrdFrm;
     DBGFrm = ui_->DBGFrm;
     ScBFrm = ui_->ScBFrm;
+    DBQbe1 = ui_->DBQbe1;
     pnlAuditor = ui_->pnlAuditor;
     Label14 = ui_->Label14;
     dbrgAuditor = ui_->dbrgAuditor;
@@ -87,6 +88,7 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent *owner)
     MMnFrm->Add(item(Edicion1, "Edicion1", QStringLiteral("&Edición"), scNone, nullptr));
     Edicion1->Add(item(QBE1, "QBE1", QStringLiteral("Consulta por &Ejemplo"), scNone, &TfrmFormaMaestro::QBE1Click));
     Edicion1->Add(item(Tabla1, "Tabla1", QStringLiteral("&Tabla"), scNone, &TfrmFormaMaestro::Tabla1Click));
+    QBE1->SetChecked(false);
     Tabla1->SetChecked(false);
 
     // The tool bar.
@@ -94,6 +96,7 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent *owner)
     spbReporte->SetGlyph(ZGlyphPixmap(ZGlyph::Print));
     SpeedButton2->SetGlyph(ZGlyphPixmap(ZGlyph::Qbe));
     SpeedButton4->SetGlyph(ZGlyphPixmap(ZGlyph::Table));
+    SpeedButton2->setCheckable(true);
     SpeedButton4->setCheckable(true);
     spbPreview->OnClick = [this](TObject *Sender) { spbPreviewClick(Sender); };
     spbReporte->OnClick = [this](TObject *Sender) { spbReporteClick(Sender); };
@@ -103,8 +106,10 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent *owner)
     ComboEmpresa->OnChange = [this](TObject *Sender) { cmbEmpresaChange(Sender); };
     ImgZembal->SetPicture(ZembalLogo(QSize(182, 61)));
 
-    // The form view shows until the table view is asked for.
+    // The form view shows until the table view is asked for; query by
+    // example when asked for.
     DBGFrm->setVisible(false);
+    DBQbe1->setVisible(false);
     ScBFrm->Contents();
 
     // Non-visual components.
@@ -162,6 +167,8 @@ void TfrmFormaMaestro::CambiarAltura(int32_t height)
 void TfrmFormaMaestro::FormCreate(TObject *Sender)
 {
     TForm::FormCreate(Sender);
+    if (!DBQbe1->Dataset())
+        DBQbe1->SetDataset(dtsFrm->DataSet());
     conectar();
     CdsGnEmpre->Close();
     CdsGnEmpre->Open();
@@ -277,6 +284,10 @@ void TfrmFormaMaestro::PrepararPgina1Click(TObject *Sender)
 void TfrmFormaMaestro::QBE1Click(TObject *Sender)
 {
     (void)Sender;
+    const bool qbe = !DBQbe1->Visible();
+    DBQbe1->SetVisible(qbe);
+    QBE1->SetChecked(qbe);
+    SpeedButton2->setChecked(qbe);
 }
 
 void TfrmFormaMaestro::Tabla1Click(TObject *Sender)

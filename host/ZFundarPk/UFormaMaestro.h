@@ -34,6 +34,7 @@
 #include "Uxclientdataset.h"
 #include "Uxdcomconnection.h"
 #include "ZFundarControls.h"
+#include "Zdbqbe.h"
 #include "forms/Buttons.h"
 #include "forms/DBCtrls.h"
 #include "forms/ExtCtrls.h"
@@ -71,7 +72,7 @@ public:
     virtual void Imprimir1Click(TObject *Sender);
     // Runs the printer set-up dialog (EPrinter when there is no printer).
     virtual void PrepararPgina1Click(TObject *Sender);
-    // Shows or hides the query-by-example control.
+    // Shows or hides the query-by-example control DBQbe1.
     virtual void QBE1Click(TObject *Sender);
     // Switches between the form view (ScBFrm) and the table view (DBGFrm).
     virtual void Tabla1Click(TObject *Sender);
@@ -122,8 +123,10 @@ public:
     TPanel *pnlPrograma;
     TPanel *pnlMotor;
 
-    // DBQbe1 (TZMDBQbe, package ZembalCtl) is not here yet: it joins the
-    // form above the grid once ZembalCtl provides the control.
+    // Query by example, beside the grid or the scroll box while QBE1 is
+    // checked. A form binds it to its dataset (SetDataset) before the
+    // creation step; unbound, the creation step binds it to dtsFrm's dataset.
+    TZMDBQbe *DBQbe1;
     TZNotas *NotasZembal;
     TDataSource *dtsFrm;
     XDCOMConnection *DCOMCnction;

@@ -4,7 +4,6 @@
 #include "rtl/Exceptions.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 
 namespace {
 
@@ -18,7 +17,8 @@ namespace {
 TZembalDBgrid::TZembalDBgrid(QWidget *parent) : TDBGrid(parent)
 {
     setAlternatingRowColors(true);
-    verticalHeader()->setDefaultSectionSize(20);
+    SetOptions({dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect,
+                dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit});
 }
 
 TZembalDBgrid::~TZembalDBgrid() = default;

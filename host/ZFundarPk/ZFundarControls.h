@@ -13,8 +13,8 @@
 #include <QStringList>
 #include <array>
 
-// The record grid of a master form: a read-only data-aware grid with
-// alternating line colours.
+// The record grid of a master form: a read-only data-aware grid that selects
+// whole lines, in alternating colours.
 class TZembalDBgrid : public TDBGrid {
     Q_OBJECT
 public:

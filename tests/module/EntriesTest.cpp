@@ -3,12 +3,15 @@
 
 #include "CGnosgar.h"
 #include "Ufundar.h"
+#include "ZGnOsgarDb.h"
 #include "ZGnOsgarIdentity.h"
 #include "forms/Application.h"
 #include "rtl/Exceptions.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -70,11 +73,18 @@ struct Bstr {
 
 enum class Kind { Bstr, Wide };
 
+const QString kPassword = QStringLiteral("secreto-7Hq");
+
+// The demo database that the main form signs on to, made once for the tests
+// by the server library; the server runs in the test's process.
+QTemporaryDir *databaseDir = nullptr;
+QString demoDatabase;
+
 // Starts with the given free parameter text and client version text.
 ZHWND startWith(Kind kind, const QString &params, const QString &version = QStringLiteral("1.0;2026-12-27"),
-                ZHWND host = 0)
+                ZHWND host = 0, const QString &alias = demoDatabase)
 {
-    const QStringList texts = {"SQLITE", "demo.db", "localhost", "ADMIN", "secreto", "1", params, version};
+    const QStringList texts = {"SQLITE", alias, "localhost", "ADMIN", kPassword, "1", params, version};
     if (kind == Kind::Wide) {
         auto w = [&](int i) { return reinterpret_cast<const char16_t *>(texts[i].utf16()); };
         return lib().loadW(host, w(0), w(1), w(2), w(3), w(4), w(5), w(6), w(7));
@@ -105,6 +115,21 @@ const QStringList kCreationOrder = {"DtmGnOsgar", "frmGnOsgar", "FrmBusqNivel", 
 
 class Entry : public ::testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        databaseDir = new QTemporaryDir;
+        demoDatabase = databaseDir->filePath(QStringLiteral("demo.db"));
+        SignOn signOn;
+        signOn.protocol = QStringLiteral("SQLITE");
+        signOn.alias = demoDatabase;
+        CreateDatabase(signOn, true);
+    }
+    static void TearDownTestSuite()
+    {
+        delete databaseDir;
+        databaseDir = nullptr;
+    }
+
     void TearDown() override
     {
         Application.BeforeCreateForm = nullptr;
@@ -180,10 +205,10 @@ TEST_F(Entry, StartStoresTheSignOnAndTheIdentity)
     EXPECT_EQ(gHandleTareas, WId(4242));
     EXPECT_EQ(Application.Handle, WId(4242));
     EXPECT_EQ(gStProtocolo, "SQLITE");
-    EXPECT_EQ(gStAliasCnx, "demo.db");
+    EXPECT_EQ(gStAliasCnx, demoDatabase);
     EXPECT_EQ(gStParSrv, "localhost");
     EXPECT_EQ(gStParUsu, "ADMIN");
-    EXPECT_EQ(gStParPas, "secreto");
+    EXPECT_EQ(gStParPas, kPassword);
     EXPECT_EQ(gStParEmp, "1");
     EXPECT_EQ(gStServerGUID, QString::fromUtf16(ZGNOSGAR_SERVER_GUID));
     EXPECT_EQ(gStServerName, "ZGnOsgar.ZGnOsgarDmr");
@@ -200,13 +225,41 @@ TEST_F(Entry, StartStoresTheSignOnAndTheIdentity)
 
 TEST_F(Entry, NullTextsAreEmpty)
 {
-    lib().loadW(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    // Stored as empty texts; with no database named, the sign-on fails.
+    EXPECT_THROW(lib().loadW(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+                 EConnectionError);
     EXPECT_EQ(gStProtocolo, QString());
+    EXPECT_EQ(gStAliasCnx, QString());
     EXPECT_EQ(gStParHpv, QString());
     EXPECT_EQ(gSlParams->Count(), 0);
     lib().unload();
-    EXPECT_NE(lib().load(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), ZHWND(0));
+    EXPECT_THROW(lib().load(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+                 EConnectionError);
+    EXPECT_EQ(gStParPas, QString());
     EXPECT_EQ(gStVersionCliente, QString());
+}
+
+TEST_F(Entry, AFailedSignOnStopsTheStartWithoutThePassword)
+{
+    const QString missing = databaseDir->filePath(QStringLiteral("no-existe.db"));
+    for (Kind kind : {Kind::Bstr, Kind::Wide}) {
+        SCOPED_TRACE(kind == Kind::Bstr ? "BSTR" : "W");
+        try {
+            startWith(kind, "A1 P T", "1.0;2026-12-27", 0, missing);
+            ADD_FAILURE() << "the module started";
+        } catch (const EConnectionError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("Sign-on"))) << e.Message().toStdString();
+            EXPECT_FALSE(e.Message().contains(kPassword)) << e.Message().toStdString();
+        }
+        // The data module stays; the main form and the forms after it are not
+        // there, so the sizing entries do nothing.
+        EXPECT_EQ(componentNames(), QStringList{"DtmGnOsgar"});
+        lib().tamano(640, 480);
+        lib().altura(300);
+        EXPECT_FALSE(QFileInfo::exists(missing));
+        lib().unload();
+        EXPECT_EQ(Application.ComponentCount(), 0);
+    }
 }
 
 TEST_F(Entry, BlankParametersLeaveAnEmptyListNotAnEarlierOne)
