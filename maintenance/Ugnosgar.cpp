@@ -426,19 +426,26 @@ void InsertarNivel(int32_t empresa, int32_t arbol, int32_t nivel, int32_t codigo
 {
     TDtmGnOsgar &dm = *DtmGnOsgar;
     dm.qryGnferul->Append();
-    dm.qryGnferulcod_empr->SetAsInteger(empresa);
-    const int32_t numero = dm.ConsecutivoOsgar();
-    dm.qryGnferulrmt_osgar->SetAsInteger(numero);
-    dm.qryGnferulcod_arbo->SetAsInteger(arbol);
-    dm.qryGnferulide_arbo->SetAsString(ide_arbo);
-    dm.qryGnferulnum_nive->SetAsInteger(nivel);
-    dm.qryGnferulcod_nive->SetAsInteger(codigo);
-    dm.qryGnferulrmt_ante->SetAsInteger(anterior);
-    dm.qryGnferulact_usua->SetAsString(gStCodiUsua);
-    dm.qryGnferulact_hora->SetAsDateTime(QDateTime::currentDateTime());
-    dm.qryGnferulact_esta->SetAsString(QStringLiteral("A"));
-    if (ide_nive >= 0)
-        dm.qryGnferulide_nive->SetAsInteger(ide_nive);
+    int32_t numero = 0;
+    try {
+        dm.qryGnferulcod_empr->SetAsInteger(empresa);
+        numero = dm.ConsecutivoOsgar();
+        dm.qryGnferulrmt_osgar->SetAsInteger(numero);
+        dm.qryGnferulcod_arbo->SetAsInteger(arbol);
+        dm.qryGnferulide_arbo->SetAsString(ide_arbo);
+        dm.qryGnferulnum_nive->SetAsInteger(nivel);
+        dm.qryGnferulcod_nive->SetAsInteger(codigo);
+        dm.qryGnferulrmt_ante->SetAsInteger(anterior);
+        dm.qryGnferulact_usua->SetAsString(gStCodiUsua);
+        dm.qryGnferulact_hora->SetAsDateTime(QDateTime::currentDateTime());
+        dm.qryGnferulact_esta->SetAsString(QStringLiteral("A"));
+        if (ide_nive >= 0)
+            dm.qryGnferulide_nive->SetAsInteger(ide_nive);
+    } catch (...) {
+        // No row is left half filled in insert state.
+        dm.qryGnferul->Cancel();
+        throw;
+    }
     try {
         dm.qryGnferul->Post();
     } catch (const EDatabaseError &) {

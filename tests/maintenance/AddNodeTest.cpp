@@ -302,3 +302,27 @@ TEST_F(AddNode, ClashWithAnotherUserWhoPostedLater)
     EXPECT_EQ(dm->qryGnferulrmt_osgar->AsInteger(), numero);
     EXPECT_EQ(dm->qryGnferulact_usua->AsString(), "ADMIN");
 }
+
+// The server fails while the number is drawn: the add ends with its message
+// and leaves no row in insert state.
+TEST_F(AddNode, AFailedDrawLeavesNoRowInInsertState)
+{
+    start();
+    elegirArbol(1);
+    clicNodo(21);
+    const int ferulRows = dm->qryGnferul->RecordCount();
+    const int before = filas("cod_empr = 1", {});
+    HookedServer::afterFetch = [](const FetchRequest &r) {
+        if (r.commandText.contains("MAXIMO"))
+            throw EDatabaseError("servidor no disponible");
+    };
+    ASSERT_EQ(elegir(frmGnOsgar->AdicionarNivel1, aceptar("3")), 1);
+    HookedServer::afterFetch = nullptr;
+
+    ASSERT_EQ(presenter.Texts().size(), 1);
+    EXPECT_TRUE(presenter.Texts().value(0).contains("servidor no disponible"));
+    presenter.Clear();
+    EXPECT_EQ(dm->qryGnferul->State(), dsBrowse);
+    EXPECT_EQ(dm->qryGnferul->RecordCount(), ferulRows);
+    EXPECT_EQ(filas("cod_empr = 1", {}), before);
+}
