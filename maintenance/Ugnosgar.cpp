@@ -37,32 +37,31 @@ void abrirDependientes()
     DtmGnOsgar->qryGraficaAfterScroll(DtmGnOsgar->qryGrafica);
 }
 
-// Whether a row of the company carries the node number now.
-bool numeroOcupado(int32_t empresa, int32_t numero)
+// Whether gn_osgar holds, as the server has it now, a row of the company whose
+// column (one of the module's own names) equals the value.
+bool existeNodo(int32_t empresa, const char *columna, int32_t valor)
 {
     XClientDataSet *temporal = DtmGnOsgar->QryTemporal;
     temporal->Close();
     temporal->SQL().Clear();
     temporal->SQL().Add(QStringLiteral(" select rmt_osgar from gn_osgar "));
-    temporal->SQL().Add(QStringLiteral(" where cod_empr = :PCODEMPR6 and rmt_osgar = :PRMTOSGAR "));
+    temporal->SQL().Add(QStringLiteral(" where cod_empr = :PCODEMPR6 and %1 = :PVALOR ").arg(QLatin1String(columna)));
     temporal->ParamByName(QStringLiteral("PCODEMPR6")).SetAsSmallInt(int16_t(empresa));
-    temporal->ParamByName(QStringLiteral("PRMTOSGAR")).SetAsInteger(numero);
+    temporal->ParamByName(QStringLiteral("PVALOR")).SetAsInteger(valor);
     temporal->Open();
     return !temporal->IsEmpty();
+}
+
+// Whether a row of the company carries the node number now.
+bool numeroOcupado(int32_t empresa, int32_t numero)
+{
+    return existeNodo(empresa, "rmt_osgar", numero);
 }
 
 // Whether a row of the company names the node as its parent now.
 bool tieneDependientes(int32_t empresa, int32_t numero)
 {
-    XClientDataSet *temporal = DtmGnOsgar->QryTemporal;
-    temporal->Close();
-    temporal->SQL().Clear();
-    temporal->SQL().Add(QStringLiteral(" select rmt_osgar from gn_osgar "));
-    temporal->SQL().Add(QStringLiteral(" where cod_empr = :PCODEMPR7 and rmt_ante = :PRMTANTE "));
-    temporal->ParamByName(QStringLiteral("PCODEMPR7")).SetAsSmallInt(int16_t(empresa));
-    temporal->ParamByName(QStringLiteral("PRMTANTE")).SetAsInteger(numero);
-    temporal->Open();
-    return !temporal->IsEmpty();
+    return existeNodo(empresa, "rmt_ante", numero);
 }
 
 // The depth of the current node: 0 without a row or a value.
