@@ -3,10 +3,14 @@
 #include "ui_Ugnosgar.h"
 
 #include "Ufundar.h"
+#include "forms/Dialogs.h"
 #include "maintenance/DGnOsgar.h"
+#include "maintenance/UGnFerulAdd.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -15,6 +19,7 @@ TfrmGnOsgar *frmGnOsgar = nullptr;
 QString IdeArbol;
 int32_t TotalNiveles = 0;
 int32_t NivelInicial = 0;
+QStringList (*LeerLineaComandos)() = &QCoreApplication::arguments;
 
 namespace {
 
@@ -23,6 +28,40 @@ const QString kProgramaArboles = QStringLiteral("\"ZTroncal\"");
 void adjuntarAfterScroll()
 {
     DtmGnOsgar->qryGrafica->AfterScroll = [](TDataSet *ds) { DtmGnOsgar->qryGraficaAfterScroll(ds); };
+}
+
+// Reopens the children and the siblings of qryGrafica's current row, as its
+// after-scroll handler does (an empty row's values when it has none).
+void abrirDependientes()
+{
+    DtmGnOsgar->qryGraficaAfterScroll(DtmGnOsgar->qryGrafica);
+}
+
+// Whether gn_osgar holds, as the server has it now, a row of the company whose
+// column (one of the module's own names) equals the value.
+bool existeNodo(int32_t empresa, const char *columna, int32_t valor)
+{
+    XClientDataSet *temporal = DtmGnOsgar->QryTemporal;
+    temporal->Close();
+    temporal->SQL().Clear();
+    temporal->SQL().Add(QStringLiteral(" select rmt_osgar from gn_osgar "));
+    temporal->SQL().Add(QStringLiteral(" where cod_empr = :PCODEMPR6 and %1 = :PVALOR ").arg(QLatin1String(columna)));
+    temporal->ParamByName(QStringLiteral("PCODEMPR6")).SetAsSmallInt(int16_t(empresa));
+    temporal->ParamByName(QStringLiteral("PVALOR")).SetAsInteger(valor);
+    temporal->Open();
+    return !temporal->IsEmpty();
+}
+
+// Whether a row of the company carries the node number now.
+bool numeroOcupado(int32_t empresa, int32_t numero)
+{
+    return existeNodo(empresa, "rmt_osgar", numero);
+}
+
+// Whether a row of the company names the node as its parent now.
+bool tieneDependientes(int32_t empresa, int32_t numero)
+{
+    return existeNodo(empresa, "rmt_ante", numero);
 }
 
 // The depth of the current node: 0 without a row or a value.
@@ -102,6 +141,9 @@ TfrmGnOsgar::TfrmGnOsgar(TComponent *owner)
     N8 = nuevoItem(ppmNiveles, "N8", QStringLiteral("-"), scNone);
     Eliminar1 = nuevoItem(ppmNiveles, "Eliminar1", QStringLiteral("Eliminar"), ShortCut(VK_DELETE, {}));
     ppmNiveles->OnPopup = [this](TObject *sender) { ppmNivelesPopup(sender); };
+    AdicionarNivel1->OnClick = [this](TObject *sender) { AdicionarNivel1Click(sender); };
+    AdicionarSubNivel1->OnClick = [this](TObject *sender) { AdicionarSubNivel1Click(sender); };
+    Eliminar1->OnClick = [this](TObject *sender) { Eliminar1Click(sender); };
 
     dtrNivel->SetDataSource(DtmGnOsgar->dtsGrafica);
     dtrNivel->SetImages(ImageList2);
@@ -294,4 +336,171 @@ void TfrmGnOsgar::dtrNivelChange(TObject *Sender, TTreeNode *Node)
     DtmGnOsgar->qryUnNivel->SetFilter(QStringLiteral("num_nive = ") + IntToStr(nivelActual()));
     DtmGnOsgar->qryUnNivel->SetFiltered(true);
     reglaSubNivel();
+}
+
+namespace {
+
+// The rights test of both kinds of add: an upper-case N in either of the two
+// permission letters of the host's third argument refuses.
+void comprobarPermisos()
+{
+    const QString permisos = LeerLineaComandos().value(3);
+    // The letter at a position counted from 1; a position outside the text holds none.
+    const auto negada = [&](qsizetype posicion) {
+        return posicion >= 1 && posicion <= permisos.size() && permisos[posicion - 1] == u'N';
+    };
+    if (negada(qsizetype(gSmPosTipUs) + 1) || negada(qsizetype(gSmPosTipUs) + 2))
+        throw Exception(QStringLiteral("No tienen permisos para esta Operación..."));
+}
+
+} // namespace
+
+void TfrmGnOsgar::AdicionarNivel1Click(TObject *Sender)
+{
+    (void)Sender;
+    adicionar(0, QStringLiteral("Adición de Nivel "));
+}
+
+void TfrmGnOsgar::AdicionarSubNivel1Click(TObject *Sender)
+{
+    (void)Sender;
+    adicionar(1, QStringLiteral("Adición de SubNivel "));
+}
+
+void TfrmGnOsgar::adicionar(int16_t siguiente, const QString &caption)
+{
+    comprobarPermisos();
+    frmFerulAdd->SetCaption(caption);
+    frmFerulAdd->FsiguienteNivel = siguiente;
+    frmFerulAdd->ShowModal();
+    if (frmFerulAdd->ModalResult() != mrOk)
+        return;
+
+    TDtmGnOsgar &dm = *DtmGnOsgar;
+    const int32_t empresa = dm.qryGnArbolcod_empr->AsInteger();
+    const int32_t arbol = dm.qryGnArbolcod_arbo->AsInteger();
+    const QString ideArbo = dm.qryGnArbolide_arbo->AsString();
+    const int32_t codigo = StrToInt(frmFerulAdd->edtCodFerul->Text());
+    const QString nombre = frmFerulAdd->edtNomFerul->Text();
+    int32_t nivel = 0;
+    int32_t anterior = 0;
+    if (siguiente == 0) {
+        if (dm.qryGnferul->IsEmpty() || dm.qryGraficanum_nive->AsInteger() == 0) {
+            // The first node of the chosen tree.
+            nivel = NivelInicial;
+            anterior = 0;
+        } else {
+            nivel = dm.qryGraficanum_nive->AsInteger();
+            anterior = dm.qryGraficarmt_ante->AsInteger();
+        }
+    } else {
+        nivel = dm.qryGraficanum_nive->AsInteger() + 1;
+        anterior = dm.qryGraficarmt_osgar->AsInteger();
+    }
+    const int32_t ideNive = BuscarIdeNivel(empresa, arbol, nivel, codigo);
+    InsertarNivel(empresa, arbol, nivel, codigo, anterior, ideArbo, nombre, ideNive);
+}
+
+int32_t TfrmGnOsgar::BuscarIdeNivel(int32_t empresa, int32_t arbol, int32_t nivel, int32_t codigo)
+{
+    XClientDataSet *temporal = DtmGnOsgar->QryTemporal;
+    temporal->Close();
+    temporal->SQL().Clear();
+    temporal->SQL().Add(QStringLiteral(" select ide_nive from gn_nivel "));
+    temporal->SQL().Add(QStringLiteral(" where cod_empr = :pcodempr4 "));
+    temporal->SQL().Add(QStringLiteral(" and cod_arbo = :pcodarbo "));
+    temporal->SQL().Add(QStringLiteral(" and num_nive = :pnumnive "));
+    temporal->SQL().Add(QStringLiteral(" and cod_nive = :pcodnive "));
+    temporal->ParamByName(QStringLiteral("pcodempr4")).SetAsSmallInt(int16_t(empresa));
+    temporal->ParamByName(QStringLiteral("pcodarbo")).SetAsSmallInt(int16_t(arbol));
+    temporal->ParamByName(QStringLiteral("pnumnive")).SetAsSmallInt(int16_t(nivel));
+    temporal->ParamByName(QStringLiteral("pcodnive")).SetAsSmallInt(int16_t(codigo));
+    temporal->Open();
+    const TField *ideNive = temporal->Fields()[0];
+    return ideNive->IsNull() ? -1 : ideNive->AsInteger();
+}
+
+void InsertarNivel(int32_t empresa, int32_t arbol, int32_t nivel, int32_t codigo, int32_t anterior,
+                   const QString &ide_arbo, const QString &nombre, int32_t ide_nive)
+{
+    TDtmGnOsgar &dm = *DtmGnOsgar;
+    dm.qryGnferul->Append();
+    int32_t numero = 0;
+    try {
+        dm.qryGnferulcod_empr->SetAsInteger(empresa);
+        numero = dm.ConsecutivoOsgar();
+        dm.qryGnferulrmt_osgar->SetAsInteger(numero);
+        dm.qryGnferulcod_arbo->SetAsInteger(arbol);
+        dm.qryGnferulide_arbo->SetAsString(ide_arbo);
+        dm.qryGnferulnum_nive->SetAsInteger(nivel);
+        dm.qryGnferulcod_nive->SetAsInteger(codigo);
+        dm.qryGnferulrmt_ante->SetAsInteger(anterior);
+        dm.qryGnferulact_usua->SetAsString(gStCodiUsua);
+        dm.qryGnferulact_hora->SetAsDateTime(QDateTime::currentDateTime());
+        dm.qryGnferulact_esta->SetAsString(QStringLiteral("A"));
+        if (ide_nive >= 0)
+            dm.qryGnferulide_nive->SetAsInteger(ide_nive);
+    } catch (...) {
+        // No row is left half filled in insert state.
+        dm.qryGnferul->Cancel();
+        throw;
+    }
+    try {
+        dm.qryGnferul->Post();
+    } catch (const EDatabaseError &) {
+        // The refused post has cancelled the new row. When another client's
+        // row took the number between the draw and the post, say so.
+        if (numeroOcupado(empresa, numero))
+            throw Exception(QStringLiteral("Otro usuario adicionó al mismo tiempo un nivel con el secuencial %1, "
+                                           "intente de nuevo")
+                                .arg(numero));
+        throw;
+    }
+
+    // From here on the number is the one this add posted: another client may
+    // have added a newer node of the company meanwhile.
+    frmGnOsgar->dtrNivel->InsertarNodo(numero, anterior, nombre);
+    dm.qryGrafica->AfterScroll = nullptr;
+    dm.qryGrafica->Close();
+    dm.qryGrafica->Open();
+    frmGnOsgar->dtrNivel->Items().Clear();
+    frmGnOsgar->dtrNivel->Construir();
+    dm.qryGrafica->Locate(QStringLiteral("rmt_osgar"), numero);
+    dm.qryGnferul->Locate(QStringLiteral("rmt_osgar"), numero);
+    adjuntarAfterScroll();
+    abrirDependientes();
+}
+
+void TfrmGnOsgar::Eliminar1Click(TObject *Sender)
+{
+    (void)Sender;
+    TDtmGnOsgar &dm = *DtmGnOsgar;
+    if (!dm.qryGnferul->Active())
+        dm.qryGnferul->Open();
+    // The node's own row: node numbers repeat across companies.
+    const int32_t empresa = dm.qryGraficacod_empr->AsInteger();
+    const int32_t numero = dm.qryGraficarmt_osgar->AsInteger();
+    if (!dm.qryGnferul->Locate(QStringLiteral("cod_empr;rmt_osgar"), QVariantList{empresa, numero})) {
+        ShowMessage(QStringLiteral("No es posible eliminar ese registro"));
+        return;
+    }
+    // The children as the server holds them now, whatever the menu saw.
+    if (tieneDependientes(empresa, numero)) {
+        ShowMessage(QStringLiteral("No es posible eliminar ese registro, tiene Sub-niveles asignados"));
+        return;
+    }
+    dm.qryGnferul->Delete();
+    dm.qryGnferul->Close();
+    dm.qryGnferul->Open();
+
+    dm.qryGrafica->AfterScroll = nullptr;
+    dm.qryGrafica->Close();
+    dm.qryGrafica->Open();
+    dtrNivel->Items().Clear();
+    if (!dm.qryGnArbolcod_arbo->IsNull() && !dm.qryGrafica->IsEmpty())
+        dtrNivel->Construir();
+    adjuntarAfterScroll();
+    // Also after the last node went: the children and siblings of an empty
+    // row, so nothing reads those of the deleted node.
+    abrirDependientes();
 }

@@ -8,6 +8,8 @@
 #include "forms/DBGrids.h"
 #include "forms/ImgList.h"
 
+#include <QStringList>
+#include <cstdint>
 #include <memory>
 
 namespace Ui {
@@ -22,8 +24,11 @@ public:
 
     void FormCreate(TObject *Sender) override;
     void cmbEmpresaChange(TObject *Sender) override;
+    void AdicionarNivel1Click(TObject *Sender);
+    void AdicionarSubNivel1Click(TObject *Sender);
     void dblcArbolClick(TObject *Sender);
     void ppmNivelesPopup(TObject *Sender);
+    void Eliminar1Click(TObject *Sender);
     void dtrNivelChange(TObject *Sender, TTreeNode *Node);
     void dtrNivelChanging(TObject *Sender, TTreeNode *Node, bool &AllowChange);
 
@@ -45,6 +50,13 @@ public:
     TImageList *ImageList2;
 
 private:
+    // The ide_nive of the level definition of (company, tree code, depth,
+    // level code); -1 when there is none.
+    int32_t BuscarIdeNivel(int32_t empresa, int32_t arbol, int32_t nivel, int32_t codigo);
+    // The add dialog, the new node's values and its insertion; siguiente is
+    // 0 for a level beside the current node, 1 for a sub-level under it.
+    void adicionar(int16_t siguiente, const QString &caption);
+
     // Enables AdicionarSubNivel1 exactly when the current node's depth is
     // neither TotalNiveles nor 0.
     void reglaSubNivel();
@@ -53,6 +65,15 @@ private:
 };
 
 extern TfrmGnOsgar *frmGnOsgar;
+
+// Appends and posts a gn_osgar row with the company's next node number and
+// the audit columns, rebuilds the tree and puts the datasets on the new node.
+void InsertarNivel(int32_t empresa, int32_t arbol, int32_t nivel, int32_t codigo, int32_t anterior,
+                   const QString &ide_arbo, const QString &nombre, int32_t ide_nive);
+
+// The process's command line, program name first: QCoreApplication::arguments
+// unless pointed elsewhere (tests).
+extern QStringList (*LeerLineaComandos)();
 
 // The tree identifier of the module (entry 0 of the free parameter list).
 extern QString IdeArbol;

@@ -11,9 +11,10 @@
 // the nodes already there (clear them first with Items().Clear()).
 // - A row whose parent key is not among the rows becomes a top-level node,
 //   after the other top-level nodes, so the tree still has one node per row.
-//   Rows whose parents only name one another in a ring (no way up to 0 or to
-//   a missing parent) are treated the same way: the first of them in row
-//   order becomes top-level and the others follow under it.
+//   Rows whose parents name one another in a ring (no way up to 0 or to a
+//   missing parent) come after those: the ring's first row in row order
+//   becomes a top-level node, the rest of the ring and the rows hanging from
+//   it follow under it.
 // - Duplicate keys: every row gets its node; children attach to the first
 //   node of that key, and the dataset, moved by Locate, stands on the first
 //   row of that key for any of them.
@@ -27,9 +28,11 @@
 // SetSelected, the dataset is moved to the node's row (Locate on CampoLlave)
 // first; then OnChanging runs, so it sees the dataset on the node being
 // selected; then the selection moves and OnChange runs with the dataset on
-// that row. When OnChanging refuses the change (or raises), the dataset goes
-// back to the row of the node still selected (with no node selected, to the
-// row it stood on).
+// that row. When OnChanging refuses the change, the dataset goes back to the
+// row of the node still selected (with no node selected, to the row it stood
+// on). When OnChanging raises, the same happens where the selection stays
+// (SetSelected); where the change goes ahead all the same (the user's, see
+// TTreeView), the dataset comes to the node's row again before OnChange.
 //
 // Dataset to selection: when the dataset's cursor moves by itself (a Locate,
 // First, an Append...), the node of the new current row's key becomes the
@@ -44,12 +47,11 @@
 
 #include "data/DB.h"
 #include "forms/ComCtrls.h"
-#include "forms/Menus.h" // completes TTreeView::PopupMenu()
 
 #include <QMetaObject>
 #include <QPointer>
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 
 class TZMDBTree : public TTreeView {
     Q_OBJECT
@@ -96,7 +98,10 @@ protected:
     void Change(TTreeNode *node) override;
 
 private:
-    TTreeNode *addNode(TTreeNode *parent, int32_t key, const QString &caption);
+    struct KeyMap;
+    // Adds a node carrying key; first tells whether it is the first node of
+    // that key.
+    TTreeNode *addNode(TTreeNode *parent, int32_t key, QString caption, bool &first);
     // Forgets the map once Items().Clear() has removed its nodes.
     void checkMap() const;
     // Moves the dataset to node's row, without reselecting from it; false
@@ -116,8 +121,12 @@ private:
     QString campoDespliegue_;
     bool onDemand_ = false;
 
-    mutable std::unordered_map<int32_t, TTreeNode *> nodes_;
+    // The first node of each key, for the nodes of Items().Generation()
+    // generation_.
+    std::unique_ptr<KeyMap> keys_;
     mutable unsigned generation_ = 0;
     bool quiet_ = false;    // selecting without events
     bool locating_ = false; // the dataset moves because of the selection
+    // The node whose OnChanging raised after the dataset went back.
+    TTreeNode *sentBack_ = nullptr;
 };

@@ -1534,6 +1534,60 @@ QVariant TDataSet::RowValue(int row, const TField *field)
     return d->valueAt(d->rowCtx(row), field);
 }
 
+void TDataSet::checkRows(const TField *field, int first, int count) const
+{
+    if (!field || field->DataSet() != this)
+        DatabaseError(QStringLiteral("Field '%1' is not a field of this dataset").arg(field ? field->FieldName() : QString()));
+    if (first < 0 || first >= RowCount())
+        DatabaseError(QStringLiteral("Row %1 out of range").arg(first));
+    if (first + count > RowCount())
+        DatabaseError(QStringLiteral("Row %1 out of range").arg(first + count - 1));
+}
+
+// The row an edit or insert shows from its buffer, or -1.
+static int bufferRowOf(TDataSetState state, int cursor, int visibleRows)
+{
+    return state == dsInsert ? visibleRows : state == dsEdit ? cursor : -1;
+}
+
+void TDataSet::RowIntegers(const TField *field, int first, int count, int32_t *out)
+{
+    if (count <= 0)
+        return;
+    checkRows(field, first, count);
+    const dbstore::Column *c = field->def_.kind == fkData ? &d->columns[size_t(field->slot_)] : nullptr;
+    const int buffered = bufferRowOf(d->state, d->cursor, int(d->visible.size()));
+    const int *physical = d->visible.data();
+    for (int i = 0; i < count; ++i) {
+        const int row = first + i;
+        if (c && c->storage() == Storage::Int && row != buffered) {
+            const int r = physical[row];
+            out[i] = c->isNull(r) ? 0 : int32_t(c->intAt(r));
+        } else {
+            out[i] = d->valueAt(d->rowCtx(row), field).toInt();
+        }
+    }
+}
+
+void TDataSet::RowStrings(const TField *field, int first, int count, QString *out)
+{
+    if (count <= 0)
+        return;
+    checkRows(field, first, count);
+    const dbstore::Column *c = field->def_.kind == fkData ? &d->columns[size_t(field->slot_)] : nullptr;
+    const int buffered = bufferRowOf(d->state, d->cursor, int(d->visible.size()));
+    const int *physical = d->visible.data();
+    for (int i = 0; i < count; ++i) {
+        const int row = first + i;
+        if (c && c->storage() == Storage::Text && row != buffered) {
+            const int r = physical[row];
+            out[i] = c->isNull(r) ? QString() : QString(c->textAt(r));
+        } else {
+            out[i] = d->valueAt(d->rowCtx(row), field).toString();
+        }
+    }
+}
+
 QString TDataSet::RowText(int row, const TField *field)
 {
     return field->FormatValue(RowValue(row, field));

@@ -391,6 +391,11 @@ public:
     // Field values of a visible row, without moving the cursor.
     QVariant RowValue(int row, const TField *field);
     QString RowText(int row, const TField *field);
+    // RowValue of the rows first .. first+count-1 read as integers (null: 0)
+    // or as texts (null: empty), straight from the column where the field's
+    // storage allows: for controls that read every row.
+    void RowIntegers(const TField *field, int first, int count, int32_t *out);
+    void RowStrings(const TField *field, int first, int count, QString *out);
 
     // --- Events
     std::function<void(TDataSet *)> AfterScroll;
@@ -422,6 +427,7 @@ protected:
     [[noreturn]] void DatabaseError(const QString &message) const;
 
 private:
+    void checkRows(const TField *field, int first, int count) const;
     friend class TField;
     std::unique_ptr<TField> makeField(const TFieldDef &def, int index);
     struct Impl;

@@ -310,14 +310,14 @@ void TTreeNodes::Clear()
     EndUpdate();
 }
 
-TTreeNode *TTreeNodes::insert(TTreeNode *parent, const QString &text, void *data)
+TTreeNode *TTreeNodes::insert(TTreeNode *parent, QString text, void *data)
 {
     auto &list = parent ? parent->children_ : roots_;
     const int row = int(list.size());
     const bool notify = updateCount_ == 0;
     if (notify)
         owner_.model_->beginAdd(parent, row);
-    TTreeNode &node = nodes_.emplace_back(this, parent, text, data, row);
+    TTreeNode &node = nodes_.emplace_back(this, parent, std::move(text), data, row);
     list.push_back(&node);
     flatValid_ = false;
     if (notify)
@@ -340,9 +340,9 @@ TTreeNode *TTreeNodes::AddChild(TTreeNode *parent, const QString &text)
     return insert(parent, text, nullptr);
 }
 
-TTreeNode *TTreeNodes::AddChildObject(TTreeNode *parent, const QString &text, void *data)
+TTreeNode *TTreeNodes::AddChildObject(TTreeNode *parent, QString text, void *data)
 {
-    return insert(parent, text, data);
+    return insert(parent, std::move(text), data);
 }
 
 TTreeNode *TTreeNodes::Top(int index) const

@@ -115,7 +115,8 @@ public:
     TTreeNode *AddObject(TTreeNode *sibling, const QString &text, void *data);
     // A node after the last child of parent (a top-level node when nullptr).
     TTreeNode *AddChild(TTreeNode *parent, const QString &text);
-    TTreeNode *AddChildObject(TTreeNode *parent, const QString &text, void *data);
+    // The text is taken over: a caller that moves it in copies nothing.
+    TTreeNode *AddChildObject(TTreeNode *parent, QString text, void *data);
 
     TTreeNode *GetFirstNode() const { return roots_.empty() ? nullptr : roots_.front(); }
     // The node at index in the flat order: index 0 is the first top-level
@@ -141,7 +142,7 @@ private:
     friend class TTreeView;
     friend class zforms::TreeModel;
 
-    TTreeNode *insert(TTreeNode *parent, const QString &text, void *data);
+    TTreeNode *insert(TTreeNode *parent, QString text, void *data);
     void buildFlat() const;
 
     TTreeView &owner_;

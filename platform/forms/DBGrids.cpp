@@ -105,15 +105,22 @@ public:
             rowsChanged();
     }
 
+    // The row indicator moved: only the line it left and the line it reached
+    // are painted again.
     void currentChanged()
     {
-        if (rows_ > 0)
-            emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+        TDataSet *ds = grid_.link_.Active() ? grid_.link_.DataSet() : nullptr;
+        const int now = ds ? ds->CurrentRow() : -1;
+        for (int row : {indicatorRow_, now})
+            if (row >= 0 && row < rows_)
+                emit headerDataChanged(Qt::Vertical, row, row);
+        indicatorRow_ = now;
     }
 
 private:
     TDBGrid &grid_;
     int rows_ = 0;
+    int indicatorRow_ = -1;
     mutable bool failed_ = false;
 };
 

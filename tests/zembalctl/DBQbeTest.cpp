@@ -69,6 +69,11 @@ struct ConditionCase {
     QString condition;
 };
 
+void PrintTo(const ConditionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class DBQbeCondition : public DBQbeTest, public ::testing::WithParamInterface<ConditionCase> {};
 
 TEST_P(DBQbeCondition, FromTheValuesTyped)

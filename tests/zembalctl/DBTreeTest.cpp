@@ -5,6 +5,9 @@
 #include "rtl/Exceptions.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <map>
+#include <random>
 #include <vector>
 
 namespace {
@@ -109,6 +112,11 @@ struct BuildCase {
     QStringList expected;
 };
 
+void PrintTo(const BuildCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class DBTreeBuild : public DBTreeTest, public ::testing::WithParamInterface<BuildCase> {};
 
 TEST_P(DBTreeBuild, OneNodePerRowUnderItsParent)
@@ -155,8 +163,71 @@ INSTANTIATE_TEST_SUITE_P(
         BuildCase{"RingOfParentsStartsAtItsFirstRow",
                   {{1, 2, "R1"}, {2, 1, "R2"}, {3, 0, "T"}, {4, 4, "Propio"}},
                   {"T #3", "R1 #1", "  R2 #2", "Propio #4"}},
+        BuildCase{"RowsHangingFromARingFollowIt",
+                  {{5, 1, "Colgado"}, {3, 2, "R3"}, {6, 99, "Huerfano"}, {1, 3, "R1"}, {2, 1, "R2"}},
+                  {"Huerfano #6", "R3 #3", "  R1 #1", "    Colgado #5", "    R2 #2"}},
         BuildCase{"NoRows", {}, {}}),
     [](const ::testing::TestParamInfo<BuildCase> &info) { return std::string(info.param.name); });
+
+// Many rows in a shuffled order, keys spread so that they crowd the key map
+// (multiples of large powers of two, negative numbers), against a tree built
+// the plain way.
+class DBTreeShuffled : public DBTreeTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(DBTreeShuffled, MatchesThePlainConstruction)
+{
+    const int32_t stride = GetParam();
+    std::mt19937 random{uint32_t(stride)};
+    const int n = 3000;
+    std::vector<Row> rows;
+    for (int i = 0; i < n; ++i) {
+        const auto keyOf = [&](int64_t index) { return int32_t(index * stride); };  // wraps around
+        const int32_t key = keyOf(i + 1);
+        // Parent: 0, an earlier key, or a key that no row has.
+        const int pick = int(random() % 10);
+        const int32_t parent = i == 0 || pick == 0 ? 0 : pick == 1 ? -7 : keyOf(int64_t(random() % unsigned(i)) + 1);
+        rows.push_back({key, parent, QStringLiteral("n%1").arg(i)});
+    }
+    std::shuffle(rows.begin(), rows.end(), random);
+
+    std::map<int32_t, std::vector<int>> children;
+    std::vector<int> roots, orphans;
+    std::map<int32_t, int> rowOfKey;
+    for (int r = 0; r < n; ++r)
+        rowOfKey[rows[size_t(r)].key.toInt()] = r;
+    for (int r = 0; r < n; ++r) {
+        const int32_t parent = rows[size_t(r)].parent.toInt();
+        if (parent == 0)
+            roots.push_back(r);
+        else if (!rowOfKey.count(parent))
+            orphans.push_back(r);
+        else
+            children[parent].push_back(r);
+    }
+    roots.insert(roots.end(), orphans.begin(), orphans.end());
+    QStringList expected;
+    std::vector<std::pair<int, int>> stack;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        stack.push_back({*it, 0});
+    while (!stack.empty()) {
+        const auto [r, depth] = stack.back();
+        stack.pop_back();
+        const Row &row = rows[size_t(r)];
+        expected << QString(depth * 2, u' ') + row.caption + QStringLiteral(" #%1").arg(row.key.toInt());
+        const auto &list = children[row.key.toInt()];
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            stack.push_back({*it, depth + 1});
+    }
+
+    load(ds, rows);
+    tree->Construir();
+    EXPECT_EQ(flat(*tree), expected);
+    for (const Row &row : rows)
+        ASSERT_EQ(TZMDBTree::KeyOf(tree->NodeOfKey(row.key.toInt())), row.key.toInt());
+    EXPECT_EQ(tree->NodeOfKey(-7), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strides, DBTreeShuffled, ::testing::Values(1, -3, 1024, 65536, 1 << 20));
 
 TEST_F(DBTreeTest, ConstruirSelectsTheFirstNodeAndPutsTheDataSetOnItsRowQuietly)
 {
@@ -185,6 +256,35 @@ TEST_F(DBTreeTest, ConstruirWithoutRowsNeitherSelectsNorMoves)
     ds.Close();
     tree->Construir();
     EXPECT_EQ(tree->Items().Count(), 0);
+}
+
+TEST_F(DBTreeTest, CaptionsFromNumbersAndCalculatedFields)
+{
+    TClientDataSet levels;
+    levels.DefineFields({{.name = "rmt_osgar", .type = ftInteger},
+                         {.name = "rmt_ante", .type = ftInteger},
+                         {.name = "nom_nive", .type = ftString, .size = 40},
+                         {.name = "num_nive", .type = ftSmallint},
+                         {.name = "etiqueta", .type = ftString, .size = 40, .kind = fkCalculated}});
+    levels.OnCalcFields = [](TDataSet *d) {
+        d->FieldByName(QStringLiteral("etiqueta"))
+            ->SetAsString(d->FieldByName(QStringLiteral("nom_nive"))->AsString() + QStringLiteral(" *"));
+    };
+    DataPacket p;
+    p.columns = {{"rmt_osgar", ftInteger, 0}, {"rmt_ante", ftInteger, 0}, {"nom_nive", ftString, 40},
+                 {"num_nive", ftSmallint, 0}};
+    p.values = {{1, 2}, {0, 1}, {"A", "A1"}, {1, 2}};
+    p.rowCount = 2;
+    levels.SetData(p);
+    source.SetDataSet(&levels);
+
+    tree->SetCampoDespliegue(QStringLiteral("num_nive"));
+    tree->Construir();
+    EXPECT_EQ(flat(*tree), (QStringList{"1 #1", "  2 #2"}));
+    tree->Items().Clear();
+    tree->SetCampoDespliegue(QStringLiteral("etiqueta"));
+    tree->Construir();
+    EXPECT_EQ(flat(*tree), (QStringList{"A * #1", "  A1 * #2"}));
 }
 
 TEST_F(DBTreeTest, ConstruirNamingAMissingFieldRaisesBeforeAddingNodes)
@@ -285,6 +385,20 @@ TEST_F(DBTreeTest, RefusedChangeTakesTheDataSetBackToTheSelectedNode)
     EXPECT_THROW(tree->SetSelected(node(5)), Exception);
     EXPECT_EQ(text(tree->Selected()), "A2");
     EXPECT_EQ(current(), "A2");
+}
+
+TEST_F(DBTreeTest, AUserChangeGoesAheadAfterOnChangingRaisedWithTheDataSetOnItsNode)
+{
+    loadLevels();
+    tree->Construir();
+    ASSERT_TRUE(ShowActive(form));
+    tree->SetFocus();
+    fail = QStringLiteral("B");
+    QTest::keyClick(tree, Qt::Key_Down);
+    EXPECT_EQ(presenter.Texts(), QStringList{"falla"});
+    EXPECT_EQ(text(tree->Selected()), "B");
+    EXPECT_EQ(log, (QStringList{"changing A -> B at B", "change B at B"}));
+    EXPECT_EQ(current(), "B");
 }
 
 TEST_F(DBTreeTest, RefusedFirstSelectionTakesTheDataSetBackToItsRow)

@@ -1,0 +1,328 @@
+// Adding levels and sub-levels through the popup items and the add dialog:
+// the rights test, the values of the new row, the rebuilt tree, and two
+// users adding in one company at the same moment.
+
+#include "ModuleForms.h"
+
+#include "Ufundar.h"
+#include "maintenance/DGnOsgar.h"
+#include "maintenance/UGnFerulAdd.h"
+#include "maintenance/Ugnosgar.h"
+#include "rtl/Exceptions.h"
+
+#include <QDateTime>
+#include <QTest>
+
+namespace {
+
+class AddNode : public ModuleForms {
+protected:
+    // Types a code and presses Enter.
+    static std::function<void(TfrmFerulAdd &)> aceptar(const QString &codigo)
+    {
+        return [codigo](TfrmFerulAdd &f) {
+            Teclear(f, codigo);
+            QTest::keyClick(f.edtCodFerul, Qt::Key_Return);
+        };
+    }
+
+    // The columns of a node's row.
+    QVariantList fila(int codEmpr, int rmtOsgar) const
+    {
+        QVariantList out;
+        for (const char *c : {"cod_arbo", "ide_arbo", "num_nive", "cod_nive", "ide_nive", "rmt_ante", "act_usua", "act_esta"})
+            out << db.Column(QStringLiteral("SELECT %1 FROM gn_osgar WHERE cod_empr = ? AND rmt_osgar = ?").arg(c),
+                             {codEmpr, rmtOsgar})
+                       .value(0);
+        return out;
+    }
+
+    int seleccionado() const { return TZMDBTree::KeyOf(frmGnOsgar->dtrNivel->Selected()); }
+};
+
+// Node 57 (depth 2, under 11) with one child 58 of depth 3, and a second
+// definition of depth 3.
+void nodo57(const ModuleDatabase &db)
+{
+    db.Exec("INSERT INTO gn_nivel (cod_empr, cod_arbo, ide_arbo, num_nive, cod_nive, nom_nive, ide_nive) VALUES (1, 1, 'CC', 3, 2, 'Banco', 302)");
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) VALUES (1, 57, 1, 'CC', 2, 1, 201, 11)");
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) VALUES (1, 58, 1, 'CC', 3, 1, 301, 57)");
+}
+
+} // namespace
+
+TEST_F(AddNode, PermissionLettersOfTheThirdArgument)
+{
+    start();
+    elegirArbol(1);
+    clicNodo(20);
+    struct Case {
+        const char *what;
+        QStringList line;
+        int16_t position;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"no third argument", {"zembal-host", "ADMIN", "1"}, 2, false},
+        {"shorter than the position", {"zembal-host", "ADMIN", "1", "SS"}, 2, false},
+        {"only the first letter there", {"zembal-host", "ADMIN", "1", "SSS"}, 2, false},
+        {"N at + 1", {"zembal-host", "ADMIN", "1", "SSNS"}, 2, true},
+        {"N at + 2", {"zembal-host", "ADMIN", "1", "SSSN"}, 2, true},
+        {"N at + 1 of position 0", {"zembal-host", "ADMIN", "1", "NS"}, 0, true},
+        {"N only before the letters", {"zembal-host", "ADMIN", "1", "NSS"}, 1, false},
+        {"lower-case n", {"zembal-host", "ADMIN", "1", "SSnn"}, 2, false},
+    };
+    const int before = filas();
+    for (const Case &c : cases) {
+        for (TMenuItem *item : {frmGnOsgar->AdicionarNivel1, frmGnOsgar->AdicionarSubNivel1}) {
+            SCOPED_TRACE(std::string(c.what) + " / " + item->objectName().toStdString());
+            lineaComandos = c.line;
+            gSmPosTipUs = c.position;
+            const int shown = elegir(item);
+            EXPECT_EQ(shown, c.refused ? 0 : 1);
+            if (c.refused) {
+                ASSERT_EQ(presenter.Messages.size(), 1u);
+                EXPECT_EQ(presenter.Messages[0].kind, TMessageKind::Exception);
+                EXPECT_EQ(presenter.Messages[0].text, "No tienen permisos para esta Operación...");
+            } else {
+                EXPECT_TRUE(presenter.Messages.empty()) << presenter.Texts().join(" | ").toStdString();
+            }
+            presenter.Clear();
+        }
+    }
+    EXPECT_EQ(filas(), before) << "refused or cancelled: nothing added";
+}
+
+TEST_F(AddNode, ShortcutsOpenTheDialogWithItsCaption)
+{
+    start();
+    elegirArbol(1);
+    clicNodo(20);
+    abrirPopup();
+    QStringList captions;
+    TModalHookScope hook([&](TForm &shown) {
+        if (&shown == frmFerulAdd)
+            captions << shown.Caption() + QString::number(frmFerulAdd->FsiguienteNivel);
+    });
+    activarPrincipal();
+    frmGnOsgar->dtrNivel->setFocus();
+    QTest::keyClick(frmGnOsgar->dtrNivel, Qt::Key_Insert);
+    activarPrincipal();
+    frmGnOsgar->dtrNivel->setFocus();
+    QTest::keyClick(frmGnOsgar->dtrNivel, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(captions, (QStringList{"Adición de Nivel 0", "Adición de SubNivel 1"}));
+}
+
+TEST_F(AddNode, ClosingTheDialogWithoutAcceptAddsNothing)
+{
+    start();
+    elegirArbol(1);
+    clicNodo(20);
+    struct Case {
+        const char *how;
+        std::function<void(TfrmFerulAdd &)> close;
+    };
+    const Case cases[] = {
+        {"Cancel", [](TfrmFerulAdd &f) { QTest::mouseClick(f.BitBtn2, Qt::LeftButton); }},
+        {"Esc", [](TfrmFerulAdd &f) { QTest::keyClick(f.edtCodFerul, Qt::Key_Escape); }},
+        {"the window's close button", [](TfrmFerulAdd &f) { f.close(); }},
+    };
+    const int before = filas();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        bool closed = false;
+        const int shown = elegir(frmGnOsgar->AdicionarNivel1, [&](TfrmFerulAdd &f) {
+            Teclear(f, "3"); // a code Accept would take
+            c.close(f);
+            closed = f.ModalResult() == mrCancel;
+        });
+        EXPECT_EQ(shown, 1);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(frmFerulAdd->ModalResult(), mrCancel);
+        EXPECT_FALSE(frmFerulAdd->Visible());
+        EXPECT_EQ(filas(), before);
+        EXPECT_EQ(seleccionado(), 20);
+    }
+}
+
+TEST_F(AddNode, TheNewRowTakesItsPlaceAndTheTreeStandsOnIt)
+{
+    nodo57(db);
+    gStCodiUsua = "PEDRO";
+    start();
+    struct Case {
+        const char *what;
+        int tree, node; // node 0: none clicked
+        bool subNivel;
+        const char *code;
+        QVariantList row; // cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante, act_usua, act_esta
+        const char *caption;
+        QVariantList siblings;
+    };
+    const Case cases[] = {
+        {"the first node of a tree without nodes", 3, 0, false, "1", {3, "CC", 1, 1, 501, 0, "PEDRO", "A"}, "Sede", {}},
+        {"a level beside a depth-3 node under 57", 1, 58, false, "2", {1, "CC", 3, 2, 302, 57, "PEDRO", "A"}, "Banco", {58}},
+        {"a sub-level under node 57 of depth 2", 1, 57, true, "2", {1, "CC", 3, 2, 302, 57, "PEDRO", "A"}, "Banco", {58}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        db.Exec("DELETE FROM gn_osgar WHERE rmt_osgar > 58");
+        elegirArbol(c.tree);
+        if (c.node)
+            clicNodo(c.node);
+        const int nuevo = maximoEmpresa(1) + 1;
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const int shown = elegir(c.subNivel ? frmGnOsgar->AdicionarSubNivel1 : frmGnOsgar->AdicionarNivel1, aceptar(c.code));
+        const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+        ASSERT_EQ(shown, 1);
+        EXPECT_EQ(frmFerulAdd->Caption(), c.subNivel ? "Adición de SubNivel " : "Adición de Nivel ");
+
+        EXPECT_EQ(fila(1, nuevo), c.row);
+        const QDateTime hora = db.Column("SELECT act_hora FROM gn_osgar WHERE cod_empr = 1 AND rmt_osgar = ?", {nuevo})
+                                   .value(0)
+                                   .toDateTime();
+        EXPECT_TRUE(hora >= before && hora <= after) << hora.toString(Qt::ISODate).toStdString();
+
+        // The rebuilt tree stands on the new node, and so do the datasets.
+        EXPECT_EQ(seleccionado(), nuevo);
+        EXPECT_EQ(frmGnOsgar->dtrNivel->Selected()->Text(), c.caption);
+        EXPECT_EQ(dm->qryGraficarmt_osgar->AsInteger(), nuevo);
+        EXPECT_EQ(dm->qryGnferulrmt_osgar->AsInteger(), nuevo);
+        EXPECT_EQ(dm->qryGnferul->State(), dsBrowse);
+        EXPECT_TRUE(bool(dm->qryGrafica->AfterScroll));
+        EXPECT_TRUE(dm->qryDepen->IsEmpty()) << "a new node has no children";
+        QVariantList siblings = c.siblings;
+        siblings << nuevo;
+        EXPECT_EQ(Values(dm->qryMasNivel, "rmt_osgar"), siblings);
+        // The handler is attached: a click moves the children again.
+        if (c.tree == 1) {
+            clicNodo(57);
+            EXPECT_EQ(Values(dm->qryDepen, "rmt_osgar"), (QVariantList{58, nuevo}));
+        }
+    }
+}
+
+TEST_F(AddNode, ACodeWithoutDefinitionIsAddedButNotShown)
+{
+    start();
+    elegirArbol(1);
+    clicNodo(20);
+    const int nuevo = maximoEmpresa(1) + 1;
+    const int nodes = frmGnOsgar->dtrNivel->Items().Count();
+    // Enter without leaving the edit: the code is not checked against the list.
+    ASSERT_EQ(elegir(frmGnOsgar->AdicionarSubNivel1, aceptar("7")), 1);
+    EXPECT_EQ(fila(1, nuevo), (QVariantList{1, "CC", 3, 7, QVariant(), 20, "ADMIN", "A"}));
+    EXPECT_EQ(frmGnOsgar->dtrNivel->NodeOfKey(nuevo), nullptr);
+    EXPECT_EQ(frmGnOsgar->dtrNivel->Items().Count(), nodes);
+    EXPECT_EQ(dm->qryGnferulrmt_osgar->AsInteger(), nuevo) << "qryGnferul stands on the new row";
+    EXPECT_EQ(dm->qryGraficarmt_osgar->AsInteger(), seleccionado()) << "qryGrafica where the rebuild left it";
+}
+
+// The other user draws the same number between this add's draw and its
+// post, and posts first: the key refuses this add's row.
+TEST_F(AddNode, ClashWithAnotherUserWhoPostedFirst)
+{
+    OtroUsuario otro(db.signOn());
+    start();
+    otro.abrir();
+    elegirArbol(1);
+    clicNodo(21);
+    const int numero = maximoEmpresa(1) + 1;
+    const int nodes = frmGnOsgar->dtrNivel->Items().Count();
+    const int ferulRows = dm->qryGnferul->RecordCount();
+    int otroNumero = 0;
+    HookedServer::afterFetch = [&](const FetchRequest &r) {
+        if (r.commandText.contains("MAXIMO") && !otroNumero) {
+            otroNumero = otro.sacarNumero();
+            otro.publicar(otroNumero, 1, 2, 3, 10);
+        }
+    };
+    ASSERT_EQ(elegir(frmGnOsgar->AdicionarNivel1, aceptar("3")), 1);
+    HookedServer::afterFetch = nullptr;
+
+    EXPECT_EQ(otroNumero, numero) << "both drew the same number";
+    EXPECT_EQ(presenter.Texts(),
+              QStringList{QStringLiteral("Otro usuario adicionó al mismo tiempo un nivel con el secuencial %1, intente de nuevo").arg(numero)});
+    presenter.Clear();
+    EXPECT_EQ(filas("cod_empr = 1 AND rmt_osgar = ?", {numero}), 1);
+    EXPECT_EQ(fila(1, numero), (QVariantList{1, "CC", 2, 3, QVariant(), 10, "OTRO", "A"})) << "the other user's row, untouched";
+    // Nothing half-done: no row in insert state, the tree and datasets as before.
+    EXPECT_EQ(dm->qryGnferul->State(), dsBrowse);
+    EXPECT_EQ(dm->qryGnferul->RecordCount(), ferulRows);
+    EXPECT_EQ(frmGnOsgar->dtrNivel->Items().Count(), nodes);
+    EXPECT_EQ(seleccionado(), 21);
+    EXPECT_EQ(dm->qryGraficarmt_osgar->AsInteger(), 21);
+    EXPECT_TRUE(bool(dm->qryGrafica->AfterScroll));
+
+    // Trying again draws the next number.
+    ASSERT_EQ(elegir(frmGnOsgar->AdicionarNivel1, aceptar("3")), 1);
+    EXPECT_EQ(fila(1, numero + 1), (QVariantList{1, "CC", 2, 3, 203, 10, "ADMIN", "A"}));
+    EXPECT_EQ(seleccionado(), numero + 1);
+}
+
+// Both draw the same number; this add posts first and the other user's post
+// is refused; the other user then adds a newer node before this add reads
+// anything back. This add stays on its own node.
+TEST_F(AddNode, ClashWithAnotherUserWhoPostedLater)
+{
+    OtroUsuario otro(db.signOn());
+    start();
+    otro.abrir();
+    elegirArbol(1);
+    clicNodo(21);
+    const int numero = maximoEmpresa(1) + 1;
+    int otroNumero = 0;
+    bool otroRechazado = false;
+    HookedServer::afterFetch = [&](const FetchRequest &r) {
+        if (r.commandText.contains("MAXIMO") && !otroNumero)
+            otroNumero = otro.sacarNumero();
+    };
+    HookedServer::afterApply = [&](const UpdateRequest &r) {
+        if (r.kind != UpdateKind::Insert || otroRechazado)
+            return;
+        try {
+            otro.publicar(otroNumero, 1, 2, 3, 10);
+        } catch (const EDatabaseError &) {
+            otroRechazado = true;
+        }
+        otro.publicar(otro.sacarNumero(), 1, 2, 3, 10);
+    };
+    ASSERT_EQ(elegir(frmGnOsgar->AdicionarNivel1, aceptar("3")), 1);
+    HookedServer::afterFetch = nullptr;
+    HookedServer::afterApply = nullptr;
+
+    EXPECT_EQ(otroNumero, numero);
+    EXPECT_TRUE(otroRechazado) << "the key refused the second post of the number";
+    EXPECT_EQ(filas("cod_empr = 1 AND rmt_osgar = ?", {numero}), 1);
+    EXPECT_EQ(fila(1, numero), (QVariantList{1, "CC", 2, 3, 203, 10, "ADMIN", "A"}));
+    EXPECT_EQ(fila(1, numero + 1), (QVariantList{1, "CC", 2, 3, QVariant(), 10, "OTRO", "A"}));
+    EXPECT_EQ(maximoEmpresa(1), numero + 1) << "a read-back of the maximum would name the other user's node";
+    EXPECT_EQ(seleccionado(), numero);
+    EXPECT_EQ(dm->qryGraficarmt_osgar->AsInteger(), numero);
+    EXPECT_EQ(dm->qryGnferulrmt_osgar->AsInteger(), numero);
+    EXPECT_EQ(dm->qryGnferulact_usua->AsString(), "ADMIN");
+}
+
+// The server fails while the number is drawn: the add ends with its message
+// and leaves no row in insert state.
+TEST_F(AddNode, AFailedDrawLeavesNoRowInInsertState)
+{
+    start();
+    elegirArbol(1);
+    clicNodo(21);
+    const int ferulRows = dm->qryGnferul->RecordCount();
+    const int before = filas("cod_empr = 1", {});
+    HookedServer::afterFetch = [](const FetchRequest &r) {
+        if (r.commandText.contains("MAXIMO"))
+            throw EDatabaseError("servidor no disponible");
+    };
+    ASSERT_EQ(elegir(frmGnOsgar->AdicionarNivel1, aceptar("3")), 1);
+    HookedServer::afterFetch = nullptr;
+
+    ASSERT_EQ(presenter.Texts().size(), 1);
+    EXPECT_TRUE(presenter.Texts().value(0).contains("servidor no disponible"));
+    presenter.Clear();
+    EXPECT_EQ(dm->qryGnferul->State(), dsBrowse);
+    EXPECT_EQ(dm->qryGnferul->RecordCount(), ferulRows);
+    EXPECT_EQ(filas("cod_empr = 1", {}), before);
+}
