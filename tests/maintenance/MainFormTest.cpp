@@ -2,6 +2,7 @@
 // as the host starts it.
 
 #include "ModuleFixture.h"
+#include "ModuleForms.h"
 
 #include "CGnosgar.h"
 #include "Ufundar.h"
@@ -96,33 +97,6 @@ protected:
         ASSERT_NE(frmGnOsgar, nullptr);
         dm = DtmGnOsgar;
         frmGnOsgar->show();
-    }
-
-    // The user picks the tree of that code in the tree list.
-    void elegirArbol(int codArbo)
-    {
-        TDataSet *arboles = dm->qryGnArbol;
-        const TField *codigo = arboles->FieldByName("cod_arbo");
-        for (int r = 0; r < arboles->RowCount(); ++r)
-            if (arboles->RowValue(r, codigo).toInt() == codArbo) {
-                frmGnOsgar->dblcArbol->setCurrentIndex(r);
-                emit frmGnOsgar->dblcArbol->activated(r);
-                return;
-            }
-        FAIL() << "no tree " << codArbo;
-    }
-
-    // The user clicks the node of a node number.
-    void clicNodo(int rmtOsgar)
-    {
-        TZMDBTree *tree = frmGnOsgar->dtrNivel;
-        TTreeNode *node = tree->NodeOfKey(rmtOsgar);
-        ASSERT_NE(node, nullptr) << rmtOsgar;
-        node->MakeVisible();
-        tree->scrollTo(tree->IndexOf(node));
-        QCoreApplication::processEvents();
-        const QRect r = tree->visualRect(tree->IndexOf(node));
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
     }
 
     Items abrirPopup()
@@ -231,12 +205,12 @@ TEST_F(MainForm, HelpTextsAreTheAnswersCommaText)
 TEST_F(MainForm, FailingServerCallLeavesTreesAndTreeAsTheyWere)
 {
     start();
-    elegirArbol(1);
+    ElegirArbol(1);
     const int nodes = frmGnOsgar->dtrNivel->Items().Count();
     ASSERT_GT(nodes, 0);
     SpyServer::answer = QVariantList{"Antes"};
     frmGnOsgar->cmbEmpresaChange(frmGnOsgar->ComboEmpresa);
-    elegirArbol(1);
+    ElegirArbol(1);
 
     for (const QVariant &answer : {QVariant(), QVariant(QVariantList{})}) {
         SpyServer::fail = !answer.isValid();
@@ -251,14 +225,14 @@ TEST_F(MainForm, FailingServerCallLeavesTreesAndTreeAsTheyWere)
         SpyServer::fail = false;
         SpyServer::answer = QVariantList{"Antes"};
         frmGnOsgar->cmbEmpresaChange(frmGnOsgar->ComboEmpresa);
-        elegirArbol(1);
+        ElegirArbol(1);
     }
 }
 
 TEST_F(MainForm, ChoosingATreeShowsItsNodesAndTheChildrenOfTheCurrentOne)
 {
     start();
-    elegirArbol(1);
+    ElegirArbol(1);
     EXPECT_EQ(TotalNiveles, 3);
     EXPECT_EQ(NivelInicial, 1);
     TZMDBTree *tree = frmGnOsgar->dtrNivel;
@@ -272,20 +246,20 @@ TEST_F(MainForm, ChoosingATreeShowsItsNodesAndTheChildrenOfTheCurrentOne)
 
     // The user selects a node: the children follow, qryGnferul stands on it,
     // the definitions narrow to its depth.
-    clicNodo(20);
+    ClicNodo(20);
     EXPECT_EQ(Values(dm->qryDepen, "rmt_osgar"), (QVariantList{30}));
     EXPECT_EQ(dm->qryUnNivel->Filter(), "num_nive = 2");
     EXPECT_EQ(Values(dm->qryUnNivel, "nom_nive").size(), 3);
 
     // A tree without nodes: empty, handler detached, no node of it listed.
-    elegirArbol(3);
+    ElegirArbol(3);
     EXPECT_EQ(tree->Items().Count(), 0);
     EXPECT_FALSE(bool(dm->qryGrafica->AfterScroll));
     EXPECT_TRUE(dm->qryDepen->IsEmpty());
     EXPECT_TRUE(dm->qryMasNivel->IsEmpty());
 
     // A tree with nodes attaches it again.
-    elegirArbol(1);
+    ElegirArbol(1);
     EXPECT_TRUE(bool(dm->qryGrafica->AfterScroll));
     EXPECT_EQ(tree->Items().Count(), 6);
 }
@@ -293,18 +267,18 @@ TEST_F(MainForm, ChoosingATreeShowsItsNodesAndTheChildrenOfTheCurrentOne)
 TEST_F(MainForm, SelectionPlacesTheRecordGridOnTheNode)
 {
     start();
-    elegirArbol(1);
+    ElegirArbol(1);
     frmGnOsgar->ppmNiveles->Popup(0, 0); // opens qryGnferul
     frmGnOsgar->ppmNiveles->close();
     ASSERT_TRUE(dm->qryGnferul->Active());
     for (int node : {21, 11, 30}) {
-        clicNodo(node);
+        ClicNodo(node);
         EXPECT_EQ(dm->qryGnferulrmt_osgar->AsInteger(), node);
     }
     // A node that qryGnferul does not hold: the selection goes ahead, quietly.
     db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, rmt_ante) VALUES (1, 50, 1, 'CC', 1, 1, 0)");
-    elegirArbol(1);
-    clicNodo(50);
+    ElegirArbol(1);
+    ClicNodo(50);
     EXPECT_EQ(TZMDBTree::KeyOf(frmGnOsgar->dtrNivel->Selected()), 50);
     EXPECT_NE(dm->qryGnferulrmt_osgar->AsInteger(), 50);
 }
@@ -337,19 +311,19 @@ TEST_F(MainForm, PopupOffersWhatSuitsTheCurrentNode)
         SCOPED_TRACE(c.what);
         db.Exec(QStringLiteral("UPDATE gn_arbol SET can_nive = %1 WHERE cod_empr = 1 AND cod_arbo = 1").arg(c.canNive));
         frmGnOsgar->cmbEmpresaChange(frmGnOsgar->ComboEmpresa);
-        elegirArbol(c.tree);
+        ElegirArbol(c.tree);
         EXPECT_EQ(frmGnOsgar->AdicionarNivel1->Enabled(), false) << "a choice disables the add items";
         EXPECT_EQ(frmGnOsgar->AdicionarSubNivel1->Enabled(), false);
         if (c.node)
-            clicNodo(c.node);
+            ClicNodo(c.node);
         EXPECT_EQ(abrirPopup(), c.expected);
     }
 
     // Choosing the same tree again rebuilds it and disables both add items.
-    elegirArbol(1);
-    clicNodo(20);
+    ElegirArbol(1);
+    ClicNodo(20);
     ASSERT_TRUE(abrirPopup().nivel);
-    elegirArbol(1);
+    ElegirArbol(1);
     EXPECT_FALSE(frmGnOsgar->AdicionarNivel1->Enabled());
     EXPECT_FALSE(frmGnOsgar->AdicionarSubNivel1->Enabled());
     EXPECT_EQ(frmGnOsgar->dtrNivel->Items().Count(), 7);
@@ -360,7 +334,7 @@ TEST_F(MainForm, PopupOpensTheClosedRecordsAndRefusesDeletingWithoutRows)
     db.Exec("DELETE FROM gn_osgar");
     start();
     dm->qryGnferul->Close();
-    elegirArbol(3);
+    ElegirArbol(3);
     EXPECT_EQ(abrirPopup(), (Items{true, false, false}));
     EXPECT_TRUE(dm->qryGnferul->Active());
 }
@@ -370,7 +344,7 @@ TEST_F(MainForm, ScreenshotOfTheChosenTree)
     start();
     frmGnOsgar->CambiarTamano(900, 560);
     frmGnOsgar->show();
-    elegirArbol(1);
+    ElegirArbol(1);
     frmGnOsgar->dtrNivel->FullExpand();
     QTest::qWait(50);
     const QImage shot = frmGnOsgar->grab().toImage();

@@ -64,9 +64,9 @@ void ModuleForms::start()
     frmGnOsgar->show();
 }
 
-void ModuleForms::elegirArbol(int codArbo)
+void ElegirArbol(int codArbo)
 {
-    TDataSet *arboles = dm->qryGnArbol;
+    TDataSet *arboles = DtmGnOsgar->qryGnArbol;
     const TField *codigo = arboles->FieldByName("cod_arbo");
     for (int r = 0; r < arboles->RowCount(); ++r)
         if (arboles->RowValue(r, codigo).toInt() == codArbo) {
@@ -77,7 +77,7 @@ void ModuleForms::elegirArbol(int codArbo)
     FAIL() << "no tree " << codArbo;
 }
 
-void ModuleForms::clicNodo(int rmtOsgar)
+void ClicNodo(int rmtOsgar)
 {
     TZMDBTree *tree = frmGnOsgar->dtrNivel;
     TTreeNode *node = tree->NodeOfKey(rmtOsgar);
@@ -87,6 +87,16 @@ void ModuleForms::clicNodo(int rmtOsgar)
     QCoreApplication::processEvents();
     const QRect r = tree->visualRect(tree->IndexOf(node));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+void ModuleForms::elegirArbol(int codArbo)
+{
+    ElegirArbol(codArbo);
+}
+
+void ModuleForms::clicNodo(int rmtOsgar)
+{
+    ClicNodo(rmtOsgar);
 }
 
 void ModuleForms::activarPrincipal()

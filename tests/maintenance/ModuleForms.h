@@ -66,6 +66,11 @@ protected:
     TDtmGnOsgar *dm = nullptr;
 };
 
+// The user picks the tree of that code in the tree list of the main window.
+void ElegirArbol(int codArbo);
+// The user clicks the node of a node number in the main window's tree.
+void ClicNodo(int rmtOsgar);
+
 // The user types into the code edit, after clicking into it.
 void Teclear(TfrmFerulAdd &dialogo, const QString &texto);
 
