@@ -17,4 +17,4 @@ else
 fi
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+ctest --output-on-failure -j"${JOBS:-$(nproc)}" --timeout 600
