@@ -147,3 +147,36 @@ TEST_F(DeleteNode, OnlyTheRowOfTheNodesOwnCompany)
     EXPECT_EQ(frmGnOsgar->dtrNivel->NodeOfKey(7), nullptr);
     EXPECT_NE(frmGnOsgar->dtrNivel->NodeOfKey(5), nullptr);
 }
+
+// A company change leaves the tree of the company before on the screen:
+// nothing of it is deleted, by the menu, by Del or by the handler, until a
+// tree of the new company is chosen.
+TEST_F(DeleteNode, NothingIsDeletedAfterACompanyChangeUntilATreeIsChosen)
+{
+    start();
+    elegirArbol(1);
+    clicNodo(21);
+    abrirPopup();
+    ASSERT_TRUE(frmGnOsgar->Eliminar1->Enabled());
+    const int before = filas();
+    elegirEmpresa(2);
+    EXPECT_FALSE(frmGnOsgar->Eliminar1->Enabled());
+    EXPECT_TRUE(frmGnOsgar->dblcArbol->Text().isEmpty()) << "no tree of company 2 is chosen";
+    EXPECT_FALSE(eliminar());
+    activarPrincipal();
+    frmGnOsgar->dtrNivel->setFocus();
+    QTest::keyClick(frmGnOsgar->dtrNivel, Qt::Key_Delete);
+    EXPECT_TRUE(presenter.Messages.empty()) << presenter.Texts().join(" | ").toStdString();
+    Application.Guard([] { frmGnOsgar->Eliminar1->Click(); });
+    EXPECT_EQ(presenter.Texts(), QStringList{"Seleccione primero un árbol de la empresa"});
+    presenter.Clear();
+    EXPECT_EQ(filas(), before);
+    EXPECT_TRUE(existe(1, 21));
+    EXPECT_EQ(frmGnOsgar->dtrNivel->Items().Count(), 0) << "nothing rebuilt";
+
+    // Company 2's own tree: its leaf goes.
+    elegirArbol(1);
+    ASSERT_TRUE(eliminar());
+    EXPECT_FALSE(existe(2, 5));
+    EXPECT_TRUE(existe(1, 21));
+}

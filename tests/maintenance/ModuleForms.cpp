@@ -99,6 +99,16 @@ void ModuleForms::clicNodo(int rmtOsgar)
     ClicNodo(rmtOsgar);
 }
 
+void ModuleForms::elegirEmpresa(int codEmpr)
+{
+    TZComboBox *empresas = frmGnOsgar->ComboEmpresa;
+    const int i = empresas->Codigos().IndexOf(QString::number(codEmpr));
+    ASSERT_GE(i, 0) << "no company " << codEmpr;
+    empresas->setCurrentIndex(i);
+    emit empresas->activated(i);
+    ASSERT_EQ(Application.Tag, codEmpr);
+}
+
 void ModuleForms::activarPrincipal()
 {
     frmGnOsgar->activateWindow();

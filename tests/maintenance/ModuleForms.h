@@ -44,6 +44,8 @@ protected:
     void elegirArbol(int codArbo);
     // The user clicks the node of a node number.
     void clicNodo(int rmtOsgar);
+    // The user chooses the company of that code in the company list.
+    void elegirEmpresa(int codEmpr);
     // The main window becomes the active one, as it does when a dialog over
     // it closes (the offscreen platform leaves that to the test).
     void activarPrincipal();
