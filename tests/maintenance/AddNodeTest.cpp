@@ -49,6 +49,20 @@ void nodo57(const ModuleDatabase &db)
     db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) VALUES (1, 58, 1, 'CC', 3, 1, 301, 57)");
 }
 
+// Tree 1 grows taller than its view: thirty more top nodes, then a chain of
+// three levels at the end, 130 (depth 1), 131 (depth 2) and 132 (depth 3).
+void arbolLargo(const ModuleDatabase &db)
+{
+    db.Exec("INSERT INTO gn_nivel (cod_empr, cod_arbo, ide_arbo, num_nive, cod_nive, nom_nive, ide_nive) VALUES (1, 1, 'CC', 3, 2, 'Banco', 302)");
+    const char *insert = "INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) "
+                         "VALUES (1, ?, 1, 'CC', ?, ?, ?, ?)";
+    for (int n = 100; n < 130; ++n)
+        db.Exec(insert, {n, 1, 1, 101, 0});
+    db.Exec(insert, {130, 1, 2, 102, 0});
+    db.Exec(insert, {131, 2, 3, 203, 130});
+    db.Exec(insert, {132, 3, 1, 301, 131});
+}
+
 } // namespace
 
 TEST_F(AddNode, PermissionLettersOfTheThirdArgument)
@@ -199,6 +213,37 @@ TEST_F(AddNode, TheNewRowTakesItsPlaceAndTheTreeStandsOnIt)
             clicNodo(57);
             EXPECT_EQ(Values(dm->qryDepen, "rmt_osgar"), (QVariantList{58, nuevo}));
         }
+    }
+}
+
+// The rebuild after an add keeps the branches the user opened, and the new
+// node is in view with its parents open, also at the far end of a tree
+// taller than its view.
+TEST_F(AddNode, TheTreeKeepsItsOpenBranchesAndShowsTheNewNode)
+{
+    arbolLargo(db);
+    start();
+    struct Case {
+        const char *what;
+        int node;
+        bool subNivel;
+    };
+    const Case cases[] = {{"a level beside node 132 of depth 3", 132, false}, {"a sub-level of depth 3 under node 131", 131, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        db.Exec("DELETE FROM gn_osgar WHERE rmt_osgar > 132");
+        elegirArbol(1);
+        AbrirRama(10);
+        AbrirRama(11);
+        clicNodo(c.node);
+        const int nuevo = maximoEmpresa(1) + 1;
+        ASSERT_EQ(elegir(c.subNivel ? frmGnOsgar->AdicionarSubNivel1 : frmGnOsgar->AdicionarNivel1, aceptar("2")), 1);
+        ASSERT_EQ(seleccionado(), nuevo);
+        EXPECT_EQ(frmGnOsgar->dtrNivel->NodeOfKey(nuevo)->Parent(), frmGnOsgar->dtrNivel->NodeOfKey(131));
+        EXPECT_TRUE(NodoALaVista(nuevo));
+        for (int abierta : {10, 11, 130, 131})
+            EXPECT_TRUE(RamaAbierta(abierta)) << abierta;
+        EXPECT_FALSE(RamaAbierta(20)) << "a branch the user did not open";
     }
 }
 

@@ -64,6 +64,29 @@ TEST_F(DeleteNode, ALeafWithSiblings)
     EXPECT_FALSE(dm->qryGnferul->Locate("rmt_osgar", 21));
 }
 
+// The rebuild after a delete keeps the branches the user opened; the node it
+// leaves selected is in view.
+TEST_F(DeleteNode, TheTreeKeepsItsOpenBranches)
+{
+    for (int n = 100; n < 130; ++n)
+        db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) "
+                "VALUES (1, ?, 1, 'CC', 2, 1, 201, 11)",
+                {n});
+    start();
+    elegirArbol(1);
+    AbrirRama(10);
+    AbrirRama(11);
+    clicNodo(129); // the last child of 11, at the far end of the tree
+    ASSERT_TRUE(eliminar());
+    EXPECT_EQ(frmGnOsgar->dtrNivel->NodeOfKey(129), nullptr);
+    EXPECT_TRUE(RamaAbierta(10));
+    EXPECT_TRUE(RamaAbierta(11));
+    EXPECT_FALSE(RamaAbierta(20));
+    const int seleccionado = TZMDBTree::KeyOf(frmGnOsgar->dtrNivel->Selected());
+    EXPECT_EQ(seleccionado, dm->qryGraficarmt_osgar->AsInteger());
+    EXPECT_TRUE(NodoALaVista(seleccionado));
+}
+
 TEST_F(DeleteNode, TheOnlyNodeOfATreeAndThenAFirstNodeWithItsCode)
 {
     start();

@@ -73,6 +73,14 @@ void ElegirArbol(int codArbo);
 // The user clicks the node of a node number in the main window's tree.
 void ClicNodo(int rmtOsgar);
 
+// The user opens the branch of a node (its children show).
+void AbrirRama(int rmtOsgar);
+// Whether the node's branch is open.
+bool RamaAbierta(int rmtOsgar);
+// Whether the user sees the node: its parents open and its line inside the
+// tree's viewport.
+bool NodoALaVista(int rmtOsgar);
+
 // The user types into the code edit, after clicking into it.
 void Teclear(TfrmFerulAdd &dialogo, const QString &texto);
 
