@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client
   fonts-liberation poppler-utils
+  qt6-translations-l10n
 )
 
 missing=()
