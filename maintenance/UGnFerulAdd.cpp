@@ -84,22 +84,28 @@ void TfrmFerulAdd::edtCodFerulExit(TObject *Sender)
 void TfrmFerulAdd::BitBtn1Click(TObject *Sender)
 {
     (void)Sender;
-    switch (FsiguienteNivel) {
-    case 0:
+    if (FsiguienteNivel != 0 && FsiguienteNivel != 1)
+        return;
+    const int32_t codigo = StrToInt(edtCodFerul->Text());
+    // A node without a definition at its depth would never show, so nobody
+    // could see or delete it: refused as leaving the edit refuses it.
+    edtNomFerul->SetKeyValue(codigo);
+    if (edtNomFerul->Text().isEmpty()) {
+        ShowMessage(QStringLiteral("No existe una definición de nivel con ese código"));
+        edtCodFerul->SetFocus();
+        return;
+    }
+    if (FsiguienteNivel == 0) {
         // Beside the current node: its siblings and itself.
-        if (DtmGnOsgar->qryMasNivel->Locate(QStringLiteral("cod_nive"), StrToInt(edtCodFerul->Text())))
+        if (DtmGnOsgar->qryMasNivel->Locate(QStringLiteral("cod_nive"), codigo))
             ShowMessage(QStringLiteral("Este nivel ya está asignado con anterioridad"));
         else
             SetModalResult(mrOk);
-        break;
-    case 1:
+    } else {
         // Under the current node: its children.
-        if (DtmGnOsgar->qryDepen->Locate(QStringLiteral("cod_nive"), StrToInt(edtCodFerul->Text())))
+        if (DtmGnOsgar->qryDepen->Locate(QStringLiteral("cod_nive"), codigo))
             ShowMessage(QStringLiteral("Este Sub-nivel ya está asignado con anterioridad"));
         else
             SetModalResult(mrOk);
-        break;
-    default:
-        break;
     }
 }

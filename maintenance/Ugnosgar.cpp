@@ -67,6 +67,27 @@ bool tieneDependientes(int32_t empresa, int32_t numero)
     return existeNodo(empresa, "rmt_ante", numero);
 }
 
+// Whether a tree of the current company is chosen: the tree list shows a
+// choice, and its row and the current node (when there is one) are of the
+// company. A company change leaves the tree of the company before on the
+// screen until a tree is chosen again.
+bool arbolDeLaEmpresa(TDBLookupComboBox *lista)
+{
+    TDtmGnOsgar &dm = *DtmGnOsgar;
+    const int32_t empresa = Application.Tag;
+    if (lista->Text().isEmpty() || !dm.qryGnArbol->Active() || dm.qryGnArbol->IsEmpty() || dm.qryGnArbolcod_arbo->IsNull())
+        return false;
+    return dm.qryGnArbolcod_empr->AsInteger() == empresa &&
+           (dm.qryGrafica->IsEmpty() || dm.qryGraficacod_empr->AsInteger() == empresa);
+}
+
+// Refuses adding and deleting while no tree of the current company is chosen.
+void exigirArbolDeLaEmpresa(TDBLookupComboBox *lista)
+{
+    if (!arbolDeLaEmpresa(lista))
+        throw Exception(QStringLiteral("Seleccione primero un árbol de la empresa"));
+}
+
 // The depth of the current node: 0 without a row or a value.
 int32_t nivelActual()
 {
@@ -243,6 +264,12 @@ void TfrmGnOsgar::FormCreate(TObject *Sender)
 void TfrmGnOsgar::cmbEmpresaChange(TObject *Sender)
 {
     TfrmFormaMaestro::cmbEmpresaChange(Sender);
+    // The tree shown is of the company before: nothing is added to it or
+    // deleted from it until a tree of this company is chosen.
+    AdicionarNivel1->SetEnabled(false);
+    AdicionarSubNivel1->SetEnabled(false);
+    Eliminar1->SetEnabled(false);
+    dblcArbol->SetKeyValue(QVariant());
 
     // The menu path of the tree-definition program, as help on the tree label.
     QVariantList args{QVariant(QVariantList{kProgramaArboles}),
@@ -333,7 +360,10 @@ void TfrmGnOsgar::dtrNivelChanging(TObject *Sender, TTreeNode *Node, bool &Allow
     (void)Sender;
     (void)Node;
     (void)AllowChange;
-    DtmGnOsgar->qryGnferul->Locate(QStringLiteral("rmt_osgar"), DtmGnOsgar->qryGraficarmt_osgar->AsInteger());
+    // The node's own row: node numbers repeat across companies.
+    DtmGnOsgar->qryGnferul->Locate(QStringLiteral("cod_empr;rmt_osgar"),
+                                   QVariantList{DtmGnOsgar->qryGraficacod_empr->AsInteger(),
+                                                DtmGnOsgar->qryGraficarmt_osgar->AsInteger()});
 }
 
 void TfrmGnOsgar::dtrNivelChange(TObject *Sender, TTreeNode *Node)
@@ -419,6 +449,7 @@ void TfrmGnOsgar::AdicionarSubNivel1Click(TObject *Sender)
 void TfrmGnOsgar::adicionar(int16_t siguiente, const QString &caption)
 {
     comprobarPermisos();
+    exigirArbolDeLaEmpresa(dblcArbol);
     frmFerulAdd->SetCaption(caption);
     frmFerulAdd->FsiguienteNivel = siguiente;
     frmFerulAdd->ShowModal();
@@ -515,7 +546,7 @@ void InsertarNivel(int32_t empresa, int32_t arbol, int32_t nivel, int32_t codigo
     frmGnOsgar->dtrNivel->Items().Clear();
     frmGnOsgar->dtrNivel->Construir();
     dm.qryGrafica->Locate(QStringLiteral("rmt_osgar"), numero);
-    dm.qryGnferul->Locate(QStringLiteral("rmt_osgar"), numero);
+    dm.qryGnferul->Locate(QStringLiteral("cod_empr;rmt_osgar"), QVariantList{empresa, numero});
     adjuntarAfterScroll();
     abrirDependientes();
 }
@@ -523,6 +554,7 @@ void InsertarNivel(int32_t empresa, int32_t arbol, int32_t nivel, int32_t codigo
 void TfrmGnOsgar::Eliminar1Click(TObject *Sender)
 {
     (void)Sender;
+    exigirArbolDeLaEmpresa(dblcArbol);
     TDtmGnOsgar &dm = *DtmGnOsgar;
     if (!dm.qryGnferul->Active())
         dm.qryGnferul->Open();
