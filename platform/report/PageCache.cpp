@@ -51,6 +51,16 @@ bool PageCache::Insert(RenderedPage picture, int first, int last)
     return true;
 }
 
+bool PageCache::Fits(int page, size_t bytes, int first, int last) const
+{
+    const int distance = DistanceFromView(page, first, last);
+    size_t room = budget_;
+    for (const RenderedPage &e : entries_)
+        if (e.page != page && DistanceFromView(e.page, first, last) <= distance)
+            room = room >= e.Bytes() ? room - e.Bytes() : 0;
+    return bytes <= room;
+}
+
 void PageCache::Clear()
 {
     entries_.clear();

@@ -26,6 +26,8 @@ public:
     // Keeps the picture in place of the page's earlier one, making room as
     // above with pages first..last in view; false when it is not kept.
     bool Insert(RenderedPage picture, int first, int last);
+    // True when Insert would keep a picture of that many bytes.
+    bool Fits(int page, size_t bytes, int first, int last) const;
     void Clear();
 
     size_t Bytes() const { return bytes_; }

@@ -1,6 +1,7 @@
 #include "report/PreviewPageView.h"
 
 #include <QPainter>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -284,6 +285,43 @@ void PreviewPageView::wheelEvent(QWheelEvent *event)
         ZoomBy(steps, event->position().toPoint());
     }
     event->accept();
+}
+
+namespace {
+
+// The keys that turn pages: the view takes them before any shortcut.
+std::optional<int> pageKey(const QKeyEvent &key, int current, int count)
+{
+    if (key.modifiers() & ~Qt::KeypadModifier)
+        return std::nullopt;
+    switch (key.key()) {
+    case Qt::Key_PageDown: return current + 1;
+    case Qt::Key_PageUp: return current - 1;
+    case Qt::Key_Home: return 0;
+    case Qt::Key_End: return count - 1;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool PreviewPageView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride
+        && pageKey(*static_cast<QKeyEvent *>(event), current_, int(sizes_.size()))) {
+        event->accept();
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void PreviewPageView::keyPressEvent(QKeyEvent *event)
+{
+    if (const std::optional<int> page = pageKey(*event, current_, int(sizes_.size()))) {
+        ShowPage(*page);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 void PreviewPageView::updateWants()

@@ -90,9 +90,15 @@ void PreviewRenderer::renderNext()
         if (!request)
             continue;
         const RenderRequest r = *request;
+        Wish &wish = wishes_[kind];
+        // A picture the cache would not keep is not drawn.
+        const size_t bytes = size_t(r.region.width()) * size_t(r.region.height()) * 4;
+        if (!cache(kind).Fits(r.page, bytes, wish.first, wish.last)) {
+            wish.refused.insert(r.page);
+            continue;
+        }
         RenderedPage picture{r.page, r.pixelsPerMm, r.region, RenderPageRegion(*store_, r.page, r.pixelsPerMm, r.region)};
         ++renders_[kind];
-        Wish &wish = wishes_[kind];
         if (!cache(kind).Insert(std::move(picture), wish.first, wish.last))
             wish.refused.insert(r.page);
         else
