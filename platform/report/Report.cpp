@@ -4,6 +4,7 @@
 #include "report/Bands.h"
 #include "report/Generator.h"
 #include "report/PageStore.h"
+#include "report/PreviewWindow.h"
 #include "report/PrintProgress.h"
 
 TQuickRep::TQuickRep(TComponent *owner) : TComponent(owner)
@@ -67,7 +68,14 @@ void TQuickRep::Preview()
     if (!pages)
         return;
     previewing_ = true;
-    previewing_ = false;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{previewing_};
+    TQRStandardPreview preview(pages, previewSettings_);
+    preview.OnPrint = [this](const PageStore &shown) { PrintPages(shown); };
+    preview.OnPrinterSetup = [this] { PrinterSetup(); };
+    preview.Exec();
 }
 
 bool TQuickRep::PrinterSetup()

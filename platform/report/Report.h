@@ -14,6 +14,7 @@
 #include "forms/Application.h"
 #include "forms/Printers.h"
 #include "report/Printables.h"
+#include "report/PreviewWindow.h"
 #include "report/Printing.h"
 
 #include <QPointer>
@@ -54,6 +55,9 @@ public:
     const TQRPage &Page() const { return page_; }
     TQRPrinterSettings &PrinterSettings() { return printerSettings_; }
     const TQRPrinterSettings &PrinterSettings() const { return printerSettings_; }
+    // How the preview window opens.
+    TPreviewSettings &PreviewSettings() { return previewSettings_; }
+    const TPreviewSettings &PreviewSettings() const { return previewSettings_; }
     TQROptions Options() const { return options_; }
     void SetOptions(TQROptions options) { options_ = options; }
     bool PrintIfEmpty() const { return printIfEmpty_; }
@@ -82,10 +86,11 @@ public:
     void Print();
     // Prints pages already generated, as Print does.
     void PrintPages(const PageStore &pages);
-    // Generates the pages and shows them in the standard preview; returns
-    // when the preview is closed. A preview of this report already showing,
-    // or an error while the pages are generated, ends it at once without a
-    // message.
+    // Generates the pages and shows them in the standard preview (captioned
+    // with the report title, printing through PrintPages); returns when the
+    // preview is closed. A preview of this report already showing, or an
+    // error while the pages are generated, ends it at once without a message
+    // and without a window.
     void Preview();
     bool Previewing() const { return previewing_; }
     // The printer set-up dialog; true when the user confirmed it.
@@ -97,6 +102,7 @@ private:
 
     TQRPage page_;
     TQRPrinterSettings printerSettings_;
+    TPreviewSettings previewSettings_;
     TQROptions options_ = 0;
     bool printIfEmpty_ = true;
     TQRFont font_;

@@ -33,12 +33,20 @@ Micro roundMicro(qreal v)
 
 } // namespace
 
-QString ReportFonts::Face(const QString &family)
+QString ReportFonts::MappedFace(const QString &family)
 {
     const QString trimmed = family.trimmed();
     for (const FaceOf &f : kFaces)
         if (f.family.compare(trimmed, Qt::CaseInsensitive) == 0)
             return f.face.toString();
+    return {};
+}
+
+QString ReportFonts::Face(const QString &family)
+{
+    if (QString mapped = MappedFace(family); !mapped.isEmpty())
+        return mapped;
+    const QString trimmed = family.trimmed();
     if (!trimmed.isEmpty() && QFontDatabase::hasFamily(trimmed))
         return trimmed;
     return kDefaultFace.toString();

@@ -28,6 +28,9 @@ namespace ReportFonts {
 
 // The installed face for a family a report names ("Arial" -> "Liberation Sans").
 QString Face(const QString &family);
+// The metric-compatible face that stands for a Windows family, empty for a
+// family of no such face; needs no font database.
+QString MappedFace(const QString &family);
 // The style's em: its point size in micrometres.
 Micro EmOf(const TextStyle &style);
 // The font that measures and paints the style, in micrometre units.

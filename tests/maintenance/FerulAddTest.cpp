@@ -7,9 +7,7 @@
 #include "maintenance/UGnFerulAdd.h"
 #include "maintenance/Ugnosgar.h"
 
-#include <QDir>
 #include <QImage>
-#include <QSet>
 #include <QTest>
 
 namespace {
@@ -146,6 +144,9 @@ TEST_F(FerulAdd, AcceptRefusesACodeInUseWhereTheNodeGoes)
         {"a child's code", 10, 1, "2", "Este Sub-nivel ya está asignado con anterioridad", false, mrCancel},
         {"a free code under", 10, 1, "3", nullptr, false, mrOk},
         {"a sibling's code is no child's", 21, 1, "1", nullptr, false, mrOk},
+        {"no definition at the depth, beside", 20, 0, "9", "No existe una definición de nivel con ese código", false, mrCancel},
+        {"defined at another depth only, under", 10, 1, "7777", "No existe una definición de nivel con ese código", false,
+         mrCancel},
         {"an empty edit, beside", 20, 0, "", nullptr, true, mrCancel},
         {"an empty edit, under", 10, 1, "", nullptr, true, mrCancel},
         {"neither kind", 20, 2, "3", nullptr, false, mrCancel},
@@ -203,14 +204,6 @@ TEST_F(FerulAdd, Screenshot)
         QTest::keyClick(f.edtCodFerul, Qt::Key_Tab);
         shot = f.grab().toImage();
     });
-    const QString dir = QDir(QStringLiteral(ZEMBAL_ARTIFACT_DIR)).absolutePath();
-    QDir().mkpath(dir);
-    const QString file = dir + QStringLiteral("/add-level-dialog-") + QString::fromStdString(EngineName(TestEngine())) + ".png";
-    ASSERT_TRUE(shot.save(file)) << file.toStdString();
     EXPECT_EQ(shot.size(), QSize(496, 157));
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 20) << "a real picture, not a blank one";
+    EXPECT_GT(GuardarCaptura(shot, QStringLiteral("add-level-dialog")), 20) << "a real picture, not a blank one";
 }
