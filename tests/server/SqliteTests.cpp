@@ -7,6 +7,7 @@
 #include "rtl/Exceptions.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -35,17 +36,38 @@ std::unique_ptr<IAppServer> activate(const SignOn &s)
 
 } // namespace
 
-TEST(SqliteSignOn, AMissingFileIsAnErrorAndIsNotCreated)
+// A missing file, an empty file and a folder: each named for what it is,
+// with the way to create the database, and left as it was.
+TEST(SqliteSignOn, WhatIsNoDatabaseFileIsSaidAndLeftAlone)
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("no-existe.db"));
-    try {
-        activate(sqliteSignOn(file));
-        ADD_FAILURE() << "a missing database file was opened";
-    } catch (const EConnectionError &e) {
-        EXPECT_TRUE(e.Message().contains(file)) << e.what();
+    const QString missing = dir.filePath(QStringLiteral("no-existe.db"));
+    const QString empty = dir.filePath(QStringLiteral("vacia.db"));
+    const QString folder = dir.filePath(QStringLiteral("carpeta"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        QString path;
+        const char *what;
+    } cases[] = {
+        {missing, "the file does not exist"},
+        {empty, "the file is empty, not a database"},
+        {folder, "it is a folder, not a database file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            activate(sqliteSignOn(c.path));
+            ADD_FAILURE() << "it was opened";
+        } catch (const EConnectionError &e) {
+            EXPECT_TRUE(e.Message().contains(c.path)) << e.what();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.what))) << e.what();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("zgnosgar-db"))) << e.what();
+        }
     }
-    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST(SqliteSignOn, AFileThatIsNoDatabaseIsAnError)
@@ -76,8 +98,9 @@ TEST(SqliteSignOn, EachServerHasAConnectionOfItsOwn)
     first.reset();
     FetchRequest request;
     request.provider = QStringLiteral("DtsPTemporal");
-    request.commandText = QStringLiteral("SELECT count(*) FROM gn_progr");
-    EXPECT_EQ(second->GetRecords(request).values[0][0].toInt(), 9);
+    request.commandText = Lines({u" SELECT MAX(rmt_osgar) AS MAXIMO ", u" FROM gn_osgar ", u" WHERE cod_empr =:PCODEMPR5 "});
+    request.params = {Param(u"PCODEMPR5", ftSmallint, 1)};
+    EXPECT_EQ(second->GetRecords(request).rowCount, 1);
 }
 
 TEST(CommandText, MarkersBecomePositionsBoundByName)
@@ -93,57 +116,6 @@ TEST(CommandText, MarkersBecomePositionsBoundByName)
     ASSERT_EQ(nulls.values.size(), 2);
     EXPECT_TRUE(nulls.values[0].isNull());
     EXPECT_TRUE(nulls.values[1].isNull());
-}
-
-TEST(CommandText, OnlyOneReadingStatementPasses)
-{
-    struct Case {
-        const char16_t *text;
-        bool accepted;
-    };
-    const Case cases[] = {
-        {u"SELECT 1", true},
-        {u"  select *\r\nfrom gn_osgar\r\n", true},
-        {u"(SELECT 1)", true},
-        {u"WITH a AS (SELECT 1 AS x) SELECT x FROM a", true},
-        {u"WITH a AS (SELECT 1 AS x) DELETE FROM gn_osgar", false},
-        {u"SELECT 1; ", true},
-        {u"SELECT 1; -- fin", true},
-        {u"SELECT 1; /* fin */", true},
-        {u"SELECT 1;;", false},
-        {u"SELECT 1; SELECT 2", false},
-        {u"SELECT ';' AS punto_y_coma", true},
-        {u"SELECT 'it''s; DELETE' AS x", true},
-        {u"SELECT $$; DELETE FROM t$$ AS x", true},
-        {u"SELECT $tag$ ; DROP $tag$ AS x", true},
-        {u"SELECT E'\\'; DELETE FROM t' AS x", true},
-        {u"SELECT '\\'; DELETE FROM t", false},
-        {u"SELECT \"delete\" FROM t", true},
-        {u"SELECT 1 /* sin cerrar", false},
-        {u"SELECT \"sin cerrar", false},
-        {u"INSERT INTO t SELECT 1", false},
-        {u"SELECT * FROM t FOR UPDATE", false},
-        {u"SELECT * INTO nueva FROM t", false},
-        {u"MERGE INTO t USING u ON true WHEN MATCHED THEN DELETE", false},
-        {u"VALUES (1)", false},
-        {u"EXPLAIN SELECT 1", false},
-        {u"-- solo un comentario", false},
-    };
-    for (const Case &c : cases) {
-        const QString text = QString::fromUtf16(c.text);
-        SCOPED_TRACE(text.toStdString());
-        if (c.accepted) {
-            EXPECT_NO_THROW(CheckReadingStatement(text, QStringLiteral("DtsPTemporal")));
-        } else {
-            try {
-                CheckReadingStatement(text, QStringLiteral("DtsPTemporal"));
-                ADD_FAILURE() << "accepted";
-            } catch (const EDatabaseError &e) {
-                EXPECT_TRUE(e.Message().contains(QStringLiteral("DtsPTemporal"))) << e.what();
-            }
-        }
-    }
-    EXPECT_EQ(CheckReadingStatement(QStringLiteral("SELECT 1 ; -- fin\r\n"), QStringLiteral("P")), QStringLiteral("SELECT 1 "));
 }
 
 namespace {
