@@ -66,8 +66,8 @@ class QtPresenter : public TPresenter {
 public:
     TModalResult Present(const TMessageRequest &request) override
     {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            // No widgets without a widget application: the message goes to the log.
+        if (!CanAskTheUser()) {
+            // Nobody could answer a box: the message goes to the log.
             qWarning().noquote() << request.text;
             return ModalResultOf(DefaultButtonOf(request.buttons));
         }
@@ -97,7 +97,7 @@ public:
 
     bool PrinterSetup(QPrinter &printer) override
     {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        if (!CanAskTheUser())
             return false;
         QPageSetupDialog dialog(&printer, QApplication::activeWindow());
         return dialog.exec() == QDialog::Accepted;
@@ -149,6 +149,14 @@ TMsgDlgBtn DefaultButtonOf(TMsgDlgButtons buttons)
             return b;
     const auto all = buttons.Buttons();
     return all.empty() ? mbOK : all.front();
+}
+
+bool CanAskTheUser()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != u"offscreen" && platform != u"minimal";
 }
 
 TPresenter::~TPresenter() = default;

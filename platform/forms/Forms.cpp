@@ -28,7 +28,9 @@ TForm::~TForm() = default;
 
 void TForm::AfterConstruction()
 {
-    FormCreate(this);
+    // As any handler: an exception goes to the default handler, and the form
+    // goes on existing with what the handler did before it.
+    Application.Guard([this] { FormCreate(this); });
 }
 
 void TForm::FormShow(TObject *Sender)
@@ -252,7 +254,7 @@ TDataModule::~TDataModule() = default;
 
 void TDataModule::AfterConstruction()
 {
-    DataModuleCreate(this);
+    Application.Guard([this] { DataModuleCreate(this); });
 }
 
 TScrollBox::TScrollBox(QWidget *parent) : TControlOf<QScrollArea>(parent)

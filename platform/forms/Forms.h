@@ -62,7 +62,8 @@ public:
     QWidget *ActiveControl() const { return focusWidget(); }
     void SetActiveControl(QWidget *control);
 
-    // Runs OnCreate (FormCreate) once the whole object exists.
+    // Runs OnCreate (FormCreate) once the whole object exists; an exception
+    // it raises goes to the application's default handler.
     void AfterConstruction() override;
 
     std::function<void(TObject *Sender)> OnShow;
@@ -121,6 +122,7 @@ public:
     explicit TDataModule(TComponent *owner);
     ~TDataModule() override;
 
+    // Runs OnCreate (DataModuleCreate) as a form runs its own.
     void AfterConstruction() override;
 
 protected:

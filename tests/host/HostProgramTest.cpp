@@ -61,7 +61,6 @@ TEST(HostProgram, FailuresOfTheDatabaseAreToldWithoutThePassword)
         {"a server that cannot be reached",
          {"--protocol", "postgresql", "--server", "127.0.0.1:1", "--database", "zembal", "--db-user", "zembal"},
          "zembal-host: cannot prepare the database zembal: "},
-        {"a file that is no database", {"--database", notADatabase}, "zembal-host: the module did not start: "},
     };
     const QString password = QStringLiteral("Clave-Xq71");
     for (const Case &c : cases) {
@@ -74,6 +73,28 @@ TEST(HostProgram, FailuresOfTheDatabaseAreToldWithoutThePassword)
         EXPECT_FALSE(r.err.contains(password)) << r.err.toStdString();
         EXPECT_FALSE(r.out.contains(password));
     }
+}
+
+// The module's own failure while it starts is shown (offscreen: told on the
+// standard error, as nobody could answer a box); the window comes all the same.
+TEST(HostProgram, AFailedSignOnOfTheModuleIsToldAndTheWindowShows)
+{
+    QTemporaryDir dir;
+    const QString notADatabase = dir.filePath(QStringLiteral("texto.db"));
+    {
+        QFile f(notADatabase);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    const QString png = dir.filePath(QStringLiteral("host.png"));
+    QProcessEnvironment env = Offscreen(dir.path());
+    const QString password = QStringLiteral("Clave-Xq71");
+    env.insert(QStringLiteral("ZEMBAL_DB_PASSWORD"), password);
+    const HostRun r = RunHost({QStringLiteral("--database"), notADatabase, QStringLiteral("--grab"), png}, env);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("DCOMCnction: "))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(password)) << r.err.toStdString();
+    EXPECT_FALSE(QImage(png).isNull());
 }
 
 TEST(HostProgram, WrongArgumentsPrintTheUsage)

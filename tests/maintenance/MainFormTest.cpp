@@ -14,8 +14,10 @@
 #include "rtl/Exceptions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -90,7 +92,11 @@ protected:
 
     void start(const QString &params = QStringLiteral("CC PROG \"Asociación de Niveles\""))
     {
-        const SignOn &s = db.signOn();
+        startOn(db.signOn(), params);
+    }
+
+    void startOn(const SignOn &s, const QString &params = QStringLiteral("CC PROG \"Asociación de Niveles\""))
+    {
         auto w = [](const QString &t) { return reinterpret_cast<const char16_t *>(t.utf16()); };
         ZVeLoadDllW(0, w(s.protocol), w(s.alias), w(s.server), w(s.user), w(s.password), w(QStringLiteral("1")),
                     w(params), w(QStringLiteral("1.0;2026-12-27")));
@@ -146,6 +152,41 @@ TEST_F(MainForm, TakesItsSettingsFromTheFreeParameterList)
         EXPECT_EQ(TotalNiveles, 0);
         ZVeUnLoadDll();
     }
+}
+
+// A sign-on that fails while the main window is created (a wrong password,
+// a file that is no database) is shown as any handler's exception, without
+// the password; the start returns the window, which works as far as it needs
+// no server.
+TEST_F(MainForm, AFailedSignOnIsShownAndTheWindowStays)
+{
+    QTemporaryDir dir;
+    SignOn s = db.signOn();
+    if (TestEngine() == Engine::PostgreSQL) {
+        s.password = QStringLiteral("no-") + s.password;
+    } else {
+        s.password = QStringLiteral("Clave-Xq71");
+        s.alias = dir.filePath(QStringLiteral("texto.db"));
+        QFile f(s.alias);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    startOn(s);
+    ASSERT_EQ(presenter.Messages.size(), 1u);
+    const TMessageRequest &shown = presenter.Messages[0];
+    EXPECT_EQ(shown.kind, TMessageKind::Exception);
+    EXPECT_TRUE(shown.text.startsWith(QStringLiteral("DCOMCnction: "))) << shown.text.toStdString();
+    EXPECT_FALSE(shown.text.contains(s.password)) << shown.text.toStdString();
+    presenter.Clear();
+
+    EXPECT_EQ(frmGnOsgar->Caption(), "Asociación de Niveles");
+    EXPECT_EQ(frmGnOsgar->pnlUsuario->Caption(), "Usuario: ADMIN");
+    EXPECT_EQ(frmGnOsgar->ComboEmpresa->count(), 0);
+    EXPECT_EQ(frmGnOsgar->dblcArbol->count(), 0);
+    EXPECT_EQ(abrirPopup(), (Items{false, false, false}));
+    frmGnOsgar->Tabla1->trigger();
+    EXPECT_TRUE(frmGnOsgar->VistaTabla());
+    EXPECT_TRUE(presenter.Messages.empty()) << presenter.Texts().join(" | ").toStdString();
 }
 
 TEST_F(MainForm, CompanyListWithoutTodas)
