@@ -144,6 +144,10 @@ TfrmGnOsgar::TfrmGnOsgar(TComponent *owner)
     auto *contenido = new QHBoxLayout(ScBFrm->Contents());
     contenido->setContentsMargins(0, 0, 0, 0);
     contenido->addWidget(paneles);
+    // The panels fit the scroll box at every size the window takes: no scroll
+    // bars, nothing to scroll sideways when a control takes the focus.
+    const int marco = 2 * ScBFrm->frameWidth();
+    ScBFrm->setMinimumSize(paneles->minimumSize().expandedTo(paneles->minimumSizeHint()) + QSize(marco, marco));
     Lblcod_arbo->SetFocusControl(DBEdtcod_arbo);
 
     DataSource1 = new TDataSource(DtmGnOsgar->qryGnArbol, this);

@@ -130,7 +130,8 @@ protected:
 };
 
 // A scrolling area whose range covers its controls. Controls go on
-// Contents(); a .ui file gives the area its contents widget itself.
+// Contents(); a .ui file gives the area its contents widget itself. Controls
+// placed by a layout of the contents count with the layout's minimum size.
 class TScrollBox : public TControlOf<QScrollArea> {
     Q_OBJECT
 public:

@@ -15,7 +15,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -399,23 +401,66 @@ TEST_F(MainForm, PopupOpensTheClosedRecordsAndRefusesDeletingWithoutRows)
     EXPECT_TRUE(dm->qryGnferul->Active());
 }
 
-TEST_F(MainForm, ScreenshotOfTheChosenTree)
+// The window at the size it is created with and at its minimum size, as a
+// user sees it: pictures in the artifacts, and the controls that a person
+// reads checked for overlaps, cut titles and scroll bars.
+TEST_F(MainForm, ScreenshotsAtTheDefaultAndTheMinimumSize)
 {
     start();
-    frmGnOsgar->CambiarTamano(900, 560);
-    frmGnOsgar->show();
     ElegirArbol(1);
     frmGnOsgar->dtrNivel->FullExpand();
-    QTest::qWait(50);
-    const QImage shot = frmGnOsgar->grab().toImage();
+    const QSize inicial = frmGnOsgar->size();
+    const QSize minimo = frmGnOsgar->minimumSize();
+    ASSERT_TRUE(minimo.isValid());
+    EXPECT_LE(minimo.width(), inicial.width());
+    EXPECT_LE(minimo.height(), inicial.height());
     const QString dir = QDir(QStringLiteral(ZEMBAL_ARTIFACT_DIR)).absolutePath();
     QDir().mkpath(dir);
-    const QString file = dir + QStringLiteral("/main-window-") + QString::fromStdString(EngineName(TestEngine())) + QStringLiteral(".png");
-    ASSERT_TRUE(shot.save(file)) << file.toStdString();
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 3)
-        for (int x = 0; x < shot.width(); x += 3)
-            colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 30) << "a real picture, not a blank one";
+    const struct {
+        const char *name;
+        QSize size;
+    } sizes[] = {{"default", inicial}, {"minimum", minimo}};
+    for (const auto &c : sizes) {
+        SCOPED_TRACE(c.name);
+        frmGnOsgar->resize(c.size);
+        QTest::qWait(50);
+        // The tree takes the focus: nothing scrolls sideways.
+        frmGnOsgar->dtrNivel->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frmGnOsgar->size(), c.size);
+        const QImage shot = frmGnOsgar->grab().toImage();
+        const QString file = dir + QStringLiteral("/main-window-%1-%2.png")
+                                       .arg(QLatin1String(c.name), QString::fromStdString(EngineName(TestEngine())));
+        ASSERT_TRUE(shot.save(file)) << file.toStdString();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 3)
+            for (int x = 0; x < shot.width(); x += 3)
+                colours.insert(shot.pixel(x, y));
+        EXPECT_GT(colours.size(), 30) << "a real picture, not a blank one";
+
+        TScrollBox *box = frmGnOsgar->ScBFrm;
+        EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(box->verticalScrollBar()->isVisible());
+        EXPECT_EQ(box->horizontalScrollBar()->value(), 0);
+        for (TDBGrid *grid : {static_cast<TDBGrid *>(frmGnOsgar->DBGFrm), frmGnOsgar->DBGrid1})
+            for (int i = 0; i < grid->ShownColumnCount(); ++i)
+                EXPECT_GE(grid->columnWidth(i), grid->horizontalHeader()->sectionSizeHint(i)) << grid->ShownTitle(i).toStdString();
+        // The controls of the window, each inside its parent and none over a sibling.
+        const QList<QWidget *> controls = frmGnOsgar->findChildren<QWidget *>();
+        const auto own = [](const QWidget *w) {
+            return w->isVisible() && !w->objectName().isEmpty() && !w->objectName().startsWith(u"qt_");
+        };
+        for (QWidget *w : controls) {
+            if (!own(w) || w->isWindow())
+                continue;
+            // The audit group's frame starts 2 pixels above its panel, by design.
+            if (w != frmGnOsgar->dbrgAuditor)
+                EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << w->objectName().toStdString();
+            for (QWidget *other : controls)
+                if (other != w && own(other) && other->parentWidget() == w->parentWidget() && w < other)
+                    EXPECT_FALSE(w->geometry().intersects(other->geometry()))
+                        << w->objectName().toStdString() << " over " << other->objectName().toStdString();
+        }
+    }
     frmGnOsgar->hide();
 }
