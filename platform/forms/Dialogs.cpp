@@ -12,20 +12,6 @@
 
 namespace {
 
-QString titleOf(const TMessageRequest &request)
-{
-    if (request.kind == TMessageKind::Dialog) {
-        switch (request.type) {
-        case mtWarning: return QStringLiteral("Warning");
-        case mtError: return QStringLiteral("Error");
-        case mtInformation: return QStringLiteral("Information");
-        case mtConfirmation: return QStringLiteral("Confirm");
-        case mtCustom: break;
-        }
-    }
-    return QGuiApplication::applicationDisplayName();
-}
-
 QMessageBox::Icon iconOf(const TMessageRequest &request)
 {
     if (request.kind == TMessageKind::Exception)
@@ -71,7 +57,8 @@ public:
             qWarning().noquote() << request.text;
             return ModalResultOf(DefaultButtonOf(request.buttons));
         }
-        QMessageBox box(iconOf(request), titleOf(request), request.text, QMessageBox::NoButton,
+        // Every box carries the application's title; its icon tells its kind.
+        QMessageBox box(iconOf(request), QGuiApplication::applicationDisplayName(), request.text, QMessageBox::NoButton,
                         QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);
         const TMsgDlgButtons buttons = request.buttons.Empty() ? TMsgDlgButtons(mbOK) : request.buttons;

@@ -2,9 +2,13 @@
 
 #include "HostTestSupport.h"
 
+#include "WindowPlace.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QWidget>
 
 TEST(HostProgram, CreatesAFreshDatabaseShowsTheWindowAndStops)
 {
@@ -59,7 +63,7 @@ TEST(HostProgram, FailuresOfTheDatabaseAreToldWithoutThePassword)
     };
     const Case cases[] = {
         {"a server that cannot be reached",
-         {"--protocol", "postgresql", "--server", "127.0.0.1:1", "--database", "zembal", "--db-user", "zembal"},
+         {"--engine", "postgresql", "--host", "127.0.0.1", "--port", "1", "--database", "zembal", "--role", "zembal"},
          "zembal-host: cannot prepare the database zembal: "},
     };
     const QString password = QStringLiteral("Clave-Xq71");
@@ -97,30 +101,73 @@ TEST(HostProgram, AFailedSignOnOfTheModuleIsToldAndTheWindowShows)
     EXPECT_FALSE(QImage(png).isNull());
 }
 
-TEST(HostProgram, WrongArgumentsPrintTheUsage)
+// Help and mistakes are told once, with or without a display; a mistake
+// names the option as typed.
+TEST(HostProgram, HelpAndWrongArgumentsPrintTheirTextOnce)
 {
     QTemporaryDir dir;
-    const QStringList cases[] = {
-        {"a", "b", "c", "d"},
-        {"--audit", "a"},
-        {"--permission-position", "x"},
-        {"--protocol", "oracle"},
-        {"--no-such-option"},
-    };
-    for (const QStringList &args : cases) {
-        SCOPED_TRACE(args.join(' ').toStdString());
-        const HostRun r = RunHost(args, Offscreen(dir.path()));
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("zembal-host: "))) << r.err.toStdString();
+    for (const QProcessEnvironment &env : {Offscreen(dir.path()), NoDisplay()}) {
+        SCOPED_TRACE(env.contains(QStringLiteral("QT_QPA_PLATFORM")) ? "offscreen" : "no display");
+        for (const char *help : {"--help", "-h"}) {
+            const HostRun r = RunHost({QString::fromLatin1(help)}, env);
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(r.out.count(QStringLiteral("Usage: zembal-host")), 1) << r.out.toStdString();
+            for (const char *option : {"--engine", "--database", "--host", "--port", "--role", "--permission-position"})
+                EXPECT_TRUE(r.out.contains(QString::fromLatin1(option))) << option;
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        }
+        struct Case {
+            QStringList args;
+            const char *told;
+        };
+        const Case cases[] = {
+            {{"a", "b", "c", "d"}, "at most three positional arguments"},
+            {{"--audit", "a"}, "at most three positional arguments"},
+            {{"--permission-position", "x"}, "--permission-position takes a number"},
+            {{"--engine", "oracle"}, "--engine is sqlite or postgresql"},
+            {{"--port", "0"}, "--port takes a number"},
+            {{"--no-such-option"}, "unknown option --no-such-option"},
+            {{"--audit=1"}, "--audit takes no value"},
+            {{"--database"}, "--database needs a value"},
+            {{"--protocol", "sqlite"}, "unknown option --protocol"},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.args.join(' ').toStdString());
+            const HostRun r = RunHost(c.args, env);
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_TRUE(r.err.startsWith(QStringLiteral("zembal-host: ") + QString::fromUtf8(c.told))) << r.err.toStdString();
+            EXPECT_EQ(r.err.count(QStringLiteral("Usage: zembal-host")), 1) << r.err.toStdString();
+            EXPECT_TRUE(r.out.isEmpty());
+        }
     }
 }
 
 TEST(HostProgram, SaysSoWithoutADisplay)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(v));
-    const HostRun r = RunHost({}, env);
+    const HostRun r = RunHost({}, NoDisplay());
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("no display"))) << r.err.toStdString();
+}
+
+// The window's size and place are the user's settings, in the settings
+// folder: read when the window shows, written when the program ends.
+TEST(HostProgram, RemembersTheWindowsSizeAndPlace)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Zembal/zembal-host.conf"));
+    {
+        QWidget window;
+        window.setGeometry(40, 30, 1000, 700);
+        QSettings settings(file, QSettings::IniFormat);
+        SaveWindowPlace(window, settings);
+    }
+    const QString png = dir.filePath(QStringLiteral("host.png"));
+    const HostRun r = RunHost({QStringLiteral("--grab"), png}, Offscreen(dir.path()));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QImage(png).size(), QSize(1000, 700));
+
+    QWidget again;
+    QSettings settings(file, QSettings::IniFormat);
+    RestoreWindowPlace(again, settings);
+    EXPECT_EQ(again.size(), QSize(1000, 700)) << "written back at the end";
 }
