@@ -5,6 +5,8 @@
 #include "Ufundar.h"
 #include "forms/Dialogs.h"
 #include "maintenance/DGnOsgar.h"
+#include "maintenance/ModuleGlyphs.h"
+#include "maintenance/UGnBusqu.h"
 #include "maintenance/UGnFerulAdd.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
@@ -14,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <vector>
 
 TfrmGnOsgar *frmGnOsgar = nullptr;
 QString IdeArbol;
@@ -194,8 +197,12 @@ TfrmGnOsgar::TfrmGnOsgar(TComponent *owner)
 
     SpeedButton5 = new TSpeedButton(PnlMenu);
     SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));
+    SpeedButton5->setGeometry(591, 4, 28, 28);
     SpeedButton5->SetFlat(true);
+    SpeedButton5->SetGlyph(ModuleGlyph(TModuleGlyph::Search));
+    SpeedButton5->SetNumGlyphs(2);
     SpeedButton5->SetVisible(false);
+    SpeedButton5->OnClick = [this](TObject *sender) { SpeedButton5Click(sender); };
     ZInfoAyuda1 = new TZInfoAyuda(this);
     ZInfoAyuda1->setObjectName(QStringLiteral("ZInfoAyuda1"));
 
@@ -370,6 +377,48 @@ void TfrmGnOsgar::dtrNivelChange(TObject *Sender, TTreeNode *Node)
     DtmGnOsgar->qryUnNivel->SetFilter(QStringLiteral("num_nive = ") + IntToStr(nivelActual()));
     DtmGnOsgar->qryUnNivel->SetFiltered(true);
     reglaSubNivel();
+}
+
+void TfrmGnOsgar::SpeedButton5Click(TObject *Sender)
+{
+    (void)Sender;
+    FrmBusqNivel->Show();
+    FrmBusqNivel->EdtValorBusq->SelectAll();
+}
+
+void TfrmGnOsgar::BusquedaNodo()
+{
+    TTreeNodes &nodos = dtrNivel->Items();
+    const int total = nodos.Count();
+    // The selected node's place in the flat order; Count when none is.
+    int posicion = 0;
+    if (total > 0)
+        posicion = dtrNivel->Selected() ? dtrNivel->Selected()->AbsoluteIndex() : total;
+
+    // The runs of indices to probe, in order: "Anterior" backwards from the
+    // node before, "Siguiente" forwards from the node after, "Todo" forwards
+    // around the whole tree, the selected node last.
+    struct Tramo {
+        int desde, hasta, paso;
+    };
+    std::vector<Tramo> tramos;
+    switch (FrmBusqNivel->RdoGrpOpc->ItemIndex()) {
+    case 0: tramos = {{posicion - 1, 0, -1}}; break;
+    case 1: tramos = {{posicion + 1, total - 1, 1}}; break;
+    case 2: tramos = {{posicion + 1, total - 1, 1}, {0, qMin(posicion, total - 1), 1}}; break;
+    default: break;
+    }
+
+    const QString buscado = UpperCase(FrmBusqNivel->EdtValorBusq->Text());
+    for (const Tramo &t : tramos)
+        for (int i = t.desde; t.paso > 0 ? i <= t.hasta : i >= t.hasta; i += t.paso) {
+            TTreeNode *nodo = nodos.GetNodeFromIndex(i);
+            if (Pos(buscado, UpperCase(nodo->Text())) > 0) {
+                dtrNivel->SetSelected(nodo);
+                return;
+            }
+        }
+    MessageDlg(QStringLiteral("Nivel No Existente."), mtError, mbOK, 0);
 }
 
 namespace {

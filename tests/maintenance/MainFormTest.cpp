@@ -13,12 +13,10 @@
 #include "maintenance/Ugnosgar.h"
 #include "rtl/Exceptions.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -414,8 +412,6 @@ TEST_F(MainForm, ScreenshotsAtTheDefaultAndTheMinimumSize)
     ASSERT_TRUE(minimo.isValid());
     EXPECT_LE(minimo.width(), inicial.width());
     EXPECT_LE(minimo.height(), inicial.height());
-    const QString dir = QDir(QStringLiteral(ZEMBAL_ARTIFACT_DIR)).absolutePath();
-    QDir().mkpath(dir);
     const struct {
         const char *name;
         QSize size;
@@ -429,14 +425,8 @@ TEST_F(MainForm, ScreenshotsAtTheDefaultAndTheMinimumSize)
         QCoreApplication::processEvents();
         EXPECT_EQ(frmGnOsgar->size(), c.size);
         const QImage shot = frmGnOsgar->grab().toImage();
-        const QString file = dir + QStringLiteral("/main-window-%1-%2.png")
-                                       .arg(QLatin1String(c.name), QString::fromStdString(EngineName(TestEngine())));
-        ASSERT_TRUE(shot.save(file)) << file.toStdString();
-        QSet<QRgb> colours;
-        for (int y = 0; y < shot.height(); y += 3)
-            for (int x = 0; x < shot.width(); x += 3)
-                colours.insert(shot.pixel(x, y));
-        EXPECT_GT(colours.size(), 30) << "a real picture, not a blank one";
+        EXPECT_GT(GuardarCaptura(shot, QStringLiteral("main-window-") + QLatin1String(c.name)), 30)
+            << "a real picture, not a blank one";
 
         TScrollBox *box = frmGnOsgar->ScBFrm;
         EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
@@ -454,12 +444,15 @@ TEST_F(MainForm, ScreenshotsAtTheDefaultAndTheMinimumSize)
             if (!own(w) || w->isWindow())
                 continue;
             // The audit group's frame starts 2 pixels above its panel, by design.
-            if (w != frmGnOsgar->dbrgAuditor)
+            if (w != frmGnOsgar->dbrgAuditor) {
                 EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << w->objectName().toStdString();
-            for (QWidget *other : controls)
-                if (other != w && own(other) && other->parentWidget() == w->parentWidget() && w < other)
+            }
+            for (QWidget *other : controls) {
+                if (other != w && own(other) && other->parentWidget() == w->parentWidget() && w < other) {
                     EXPECT_FALSE(w->geometry().intersects(other->geometry()))
                         << w->objectName().toStdString() << " over " << other->objectName().toStdString();
+                }
+            }
         }
     }
     frmGnOsgar->hide();
