@@ -75,7 +75,8 @@ bool arbolDeLaEmpresa(TDBLookupComboBox *lista)
 {
     TDtmGnOsgar &dm = *DtmGnOsgar;
     const int32_t empresa = Application.Tag;
-    if (lista->Text().isEmpty() || !dm.qryGnArbol->Active() || dm.qryGnArbol->IsEmpty() || dm.qryGnArbolcod_arbo->IsNull())
+    if (lista->Text().isEmpty() || !dm.qryGnArbol->Active() || dm.qryGnArbol->IsEmpty() ||
+        dm.qryGnArbolcod_arbo->IsNull())
         return false;
     return dm.qryGnArbolcod_empr->AsInteger() == empresa &&
            (dm.qryGrafica->IsEmpty() || dm.qryGraficacod_empr->AsInteger() == empresa);

@@ -147,7 +147,8 @@ void createPg(const SignOn &signOn, bool demo, bool force)
     }
     const bool exists = holdsSchema(*session, true);
     if (exists && !force)
-        throw EDatabaseExists(QStringLiteral("The database %1 already holds the ZGnOsgar tables").arg(signOn.alias.trimmed()));
+        throw EDatabaseExists(
+            QStringLiteral("The database %1 already holds the ZGnOsgar tables").arg(signOn.alias.trimmed()));
     fill(*session, demo, exists);
 }
 

@@ -44,9 +44,11 @@ QList<OptionSpec> options()
 {
     QList<OptionSpec> all = DatabaseOptions();
     all << OptionSpec{.name = QStringLiteral("params"), .value = QStringLiteral("TEXT"),
-                      .help = QStringLiteral("The module's free parameter text: tree identifier, program name, caption"),
+                      .help = QStringLiteral("The module's free parameter text: tree identifier, program name, "
+                                             "caption"),
                       .defaultValue = QStringLiteral("CC GNOSGAR \"Asociación de Niveles\"")}
-        << OptionSpec{.name = QStringLiteral("user-type"), .value = QStringLiteral("TEXT"), .help = QStringLiteral("User type text")}
+        << OptionSpec{.name = QStringLiteral("user-type"), .value = QStringLiteral("TEXT"),
+                      .help = QStringLiteral("User type text")}
         << OptionSpec{.name = QStringLiteral("permission-position"), .value = QStringLiteral("N"),
                       .help = QStringLiteral("Position just before the two permission letters"),
                       .defaultValue = QStringLiteral("0")}
@@ -213,9 +215,10 @@ int main(int argc, char **argv)
 
     HostWindow host(lib);
     ZHWND formHandle = 0;
+    const QString params = line.Value(QStringLiteral("params"));
     try {
         formHandle = lib.load(ZHWND(host.winId()), w(signOn.protocol), w(signOn.alias), w(signOn.server),
-                              w(signOn.user), w(signOn.password), w(gStCodiEmpr), w(line.Value(QStringLiteral("params"))),
+                              w(signOn.user), w(signOn.password), w(gStCodiEmpr), w(params),
                               w(QStringLiteral("1.0;2026-12-27")));
     } catch (const std::exception &e) {
         tell(QStringLiteral("the module did not start: %1").arg(ExceptionMessage(e)));

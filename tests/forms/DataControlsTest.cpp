@@ -180,7 +180,8 @@ TEST_F(GridTest, ColumnsShowFieldsUnderTheirTitlesWithoutMovingTheCursor)
     EXPECT_GT(grid->columnWidth(1), 27) << "27 pixels would cut the title";
     for (int c = 0; c < 3; ++c)
         EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)) << "the whole title of " << c;
-    EXPECT_GE(grid->columnWidth(2), grid->fontMetrics().averageCharWidth() * 40) << "room for the field's 40 characters";
+    EXPECT_GE(grid->columnWidth(2), grid->fontMetrics().averageCharWidth() * 40)
+        << "room for the field's 40 characters";
     EXPECT_EQ(cell(0, 0), QStringLiteral("5"));
     EXPECT_EQ(cell(0, 2), QString::fromUtf8("Región"));
     EXPECT_EQ(cell(3, 2), QStringLiteral("Barrio"));

@@ -31,7 +31,10 @@ TEST(HostParts, MessageBoxButtonsSpeakTheUsersLanguage)
     const struct {
         QLocale locale;
         const char *ok;
-    } cases[] = {{QLocale(QLocale::Spanish, QLocale::Colombia), "Aceptar"}, {QLocale(QLocale::English, QLocale::UnitedStates), "OK"}};
+    } cases[] = {
+        {QLocale(QLocale::Spanish, QLocale::Colombia), "Aceptar"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "OK"},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
         QTranslator *translator = LoadQtTranslations(c.locale);

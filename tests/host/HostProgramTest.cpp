@@ -135,7 +135,8 @@ TEST(HostProgram, HelpAndWrongArgumentsPrintTheirTextOnce)
             SCOPED_TRACE(c.args.join(' ').toStdString());
             const HostRun r = RunHost(c.args, env);
             EXPECT_EQ(r.exitCode, 2);
-            EXPECT_TRUE(r.err.startsWith(QStringLiteral("zembal-host: ") + QString::fromUtf8(c.told))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.startsWith(QStringLiteral("zembal-host: ") + QString::fromUtf8(c.told)))
+                << r.err.toStdString();
             EXPECT_EQ(r.err.count(QStringLiteral("Usage: zembal-host")), 1) << r.err.toStdString();
             EXPECT_TRUE(r.out.isEmpty());
         }

@@ -434,7 +434,8 @@ TEST_F(MainForm, ScreenshotsAtTheDefaultAndTheMinimumSize)
         EXPECT_EQ(box->horizontalScrollBar()->value(), 0);
         for (TDBGrid *grid : {static_cast<TDBGrid *>(frmGnOsgar->DBGFrm), frmGnOsgar->DBGrid1})
             for (int i = 0; i < grid->ShownColumnCount(); ++i)
-                EXPECT_GE(grid->columnWidth(i), grid->horizontalHeader()->sectionSizeHint(i)) << grid->ShownTitle(i).toStdString();
+                EXPECT_GE(grid->columnWidth(i), grid->horizontalHeader()->sectionSizeHint(i))
+                    << grid->ShownTitle(i).toStdString();
         // The controls of the window, each inside its parent and none over a sibling.
         const QList<QWidget *> controls = frmGnOsgar->findChildren<QWidget *>();
         const auto own = [](const QWidget *w) {

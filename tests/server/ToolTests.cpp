@@ -33,7 +33,8 @@ TEST(ZgnosgarDb, CreatesTheDemoDatabaseAndKeepsItUnlessForced)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("sub/demo.db"));
-    const ToolRun first = zgnosgarDb({QStringLiteral("create"), QStringLiteral("--database"), file, QStringLiteral("--demo")});
+    const ToolRun first = zgnosgarDb({QStringLiteral("create"), QStringLiteral("--database"), file,
+                                       QStringLiteral("--demo")});
     EXPECT_EQ(first.exitCode, 0) << first.output.toStdString();
     SignOn s;
     s.protocol = QStringLiteral("SQLITE");
@@ -42,18 +43,21 @@ TEST(ZgnosgarDb, CreatesTheDemoDatabaseAndKeepsItUnlessForced)
 
     const ToolRun again = zgnosgarDb({QStringLiteral("create"), QStringLiteral("--database"), file});
     EXPECT_EQ(again.exitCode, 1);
-    EXPECT_TRUE(again.output.contains(QStringLiteral("already exists; give --force to replace it"))) << again.output.toStdString();
+    EXPECT_TRUE(again.output.contains(QStringLiteral("already exists; give --force to replace it")))
+        << again.output.toStdString();
 
-    const ToolRun forced = zgnosgarDb({QStringLiteral("create"), QStringLiteral("--database"), file, QStringLiteral("--force")});
+    const ToolRun forced =
+        zgnosgarDb({QStringLiteral("create"), QStringLiteral("--database"), file, QStringLiteral("--force")});
     EXPECT_EQ(forced.exitCode, 0) << forced.output.toStdString();
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("sub"))).entryList(QDir::Files), QStringList{QStringLiteral("demo.db")});
 }
 
 TEST(ZgnosgarDb, NeverTakesAPasswordOnTheCommandLine)
 {
-    for (const QStringList &args : {QStringList{QStringLiteral("create"), QStringLiteral("--engine"), QStringLiteral("postgresql"),
-                                                QStringLiteral("--database"), QStringLiteral("x"), QStringLiteral("--role"),
-                                                QStringLiteral("u"), QStringLiteral("--password=Secreto-123")},
+    for (const QStringList &args : {QStringList{QStringLiteral("create"), QStringLiteral("--engine"),
+                                                QStringLiteral("postgresql"), QStringLiteral("--database"),
+                                                QStringLiteral("x"), QStringLiteral("--role"), QStringLiteral("u"),
+                                                QStringLiteral("--password=Secreto-123")},
                                     QStringList{QStringLiteral("create"), QStringLiteral("--password"),
                                                 QStringLiteral("Secreto-123")}}) {
         const ToolRun run = zgnosgarDb(args);
@@ -87,7 +91,8 @@ TEST(ZgnosgarDb, HelpAndWrongArgumentsPrintTheirTextOnce)
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const ToolRun r = zgnosgarDb(c.args);
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_TRUE(r.output.startsWith(QStringLiteral("zgnosgar-db: ") + QString::fromUtf8(c.told))) << r.output.toStdString();
+        EXPECT_TRUE(r.output.startsWith(QStringLiteral("zgnosgar-db: ") + QString::fromUtf8(c.told)))
+            << r.output.toStdString();
         EXPECT_EQ(r.output.count(QStringLiteral("Usage: zgnosgar-db")), 1) << r.output.toStdString();
     }
 }
