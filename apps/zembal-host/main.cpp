@@ -28,46 +28,44 @@
 
 namespace {
 
-const char kUsage[] = "Usage: zembal-host [USER [COMPANY [PERMISSIONS]]] [options]";
-const char kAbout[] =
-    "Loads libCGnosgar.so and starts the level association module in a window of its own; it needs a display.\n"
-    "USER is the user code (default ADMIN), COMPANY the code of the company to start on (default: the company "
-    "marked as default), PERMISSIONS the user's permission letters: an N at --permission-position + 1 or + 2 "
-    "refuses adding levels. They come before any option: the module reads the permission letters from the third "
-    "argument of the command line.\n"
-    "Without --database the program works on the demo database demo.db in the user's data folder, created on its "
-    "first run; on PostgreSQL on the database zembal. A PostgreSQL database that does not exist is created with "
-    "the demo data.";
-
 // The host's options: the database options (zgnosgar-db's too), then its own.
-QList<OptionSpec> options()
+const Program &program()
 {
-    QList<OptionSpec> all = DatabaseOptions();
-    all << OptionSpec{.name = QStringLiteral("params"), .value = QStringLiteral("TEXT"),
-                      .help = QStringLiteral("The module's free parameter text: tree identifier, program name, "
-                                             "caption"),
-                      .defaultValue = QStringLiteral("CC GNOSGAR \"Asociación de Niveles\"")}
-        << OptionSpec{.name = QStringLiteral("user-type"), .value = QStringLiteral("TEXT"),
-                      .help = QStringLiteral("User type text")}
-        << OptionSpec{.name = QStringLiteral("permission-position"), .value = QStringLiteral("N"),
-                      .help = QStringLiteral("Position just before the two permission letters"),
-                      .defaultValue = QStringLiteral("0")}
-        << OptionSpec{.name = QStringLiteral("audit"), .help = QStringLiteral("Print the audit columns in reports")}
-        << OptionSpec{.name = QStringLiteral("module"), .value = QStringLiteral("PATH"),
-                      .help = QStringLiteral("Path of the module library (default: libCGnosgar.so in the lib folder "
-                                             "beside the program's)")}
-        << OptionSpec{.name = QStringLiteral("grab"), .value = QStringLiteral("FILE"),
-                      .help = QStringLiteral("Save a picture of the window to FILE once it shows, then exit")}
-        << OptionSpec{.name = QStringLiteral("help"), .help = QStringLiteral("Show this help and exit")};
-    return all;
-}
-
-// A wrong command line: the problem and how to ask for help, on the error
-// output.
-int usage(const QString &problem)
-{
-    std::fprintf(stderr, "zembal-host: %s\n%s\nTry 'zembal-host --help'.\n", qPrintable(problem), kUsage);
-    return 2;
+    static const Program p = [] {
+        Program p{
+            .name = QStringLiteral("zembal-host"),
+            .usage = QStringLiteral("Usage: zembal-host [USER [COMPANY [PERMISSIONS]]] [options]"),
+            .about = QStringLiteral(
+                "Loads libCGnosgar.so and starts the level association module in a window of its own; it needs a "
+                "display.\n"
+                "USER is the user code (default ADMIN), COMPANY the code of the company to start on (default: the "
+                "company marked as default), PERMISSIONS the user's permission letters: an N at --permission-position "
+                "+ 1 or + 2 refuses adding levels. They come before any option: the module reads the permission "
+                "letters from the third argument of the command line.\n"
+                "Without --database the program works on the demo database demo.db in the user's data folder, "
+                "created on its first run; on PostgreSQL on the database zembal. A PostgreSQL database that does not "
+                "exist is created with the demo data."),
+            .options = DatabaseOptions()};
+        p.options += QList<OptionSpec>{
+            {.name = QStringLiteral("params"), .value = QStringLiteral("TEXT"),
+             .help = QStringLiteral("The module's free parameter text: tree identifier, program name, caption"),
+             .defaultValue = QStringLiteral("CC GNOSGAR \"Asociación de Niveles\"")},
+            {.name = QStringLiteral("user-type"), .value = QStringLiteral("TEXT"),
+             .help = QStringLiteral("User type text")},
+            {.name = QStringLiteral("permission-position"), .value = QStringLiteral("N"),
+             .help = QStringLiteral("Position just before the two permission letters"),
+             .defaultValue = QStringLiteral("0")},
+            {.name = QStringLiteral("audit"), .help = QStringLiteral("Print the audit columns in reports")},
+            {.name = QStringLiteral("module"), .value = QStringLiteral("PATH"),
+             .help = QStringLiteral("Path of the module library (default: libCGnosgar.so in the lib folder beside the "
+                                    "program's)")},
+            {.name = QStringLiteral("grab"), .value = QStringLiteral("FILE"),
+             .help = QStringLiteral("Save a picture of the window to FILE once it shows, then exit")},
+            {.name = QStringLiteral("help"), .help = QStringLiteral("Show this help and exit")},
+        };
+        return p;
+    }();
+    return p;
 }
 
 // One of the host's own failures: told on the error output and, where a
@@ -151,23 +149,19 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     CommandLine line;
-    QString problem;
-    if (!line.Parse(args, options(), problem))
-        return usage(problem);
-    if (line.IsSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(HelpText(QString::fromUtf8(kUsage), QString::fromUtf8(kAbout), options())), stdout);
-        return 0;
-    }
+    if (const int rc = program().Read(args, line); rc >= 0)
+        return rc;
     const QStringList positional = line.Positional();
     if (positional.size() > 3 || !line.PositionalFirst())
-        return usage(QStringLiteral("at most three positional arguments, before any option"));
+        return program().Mistake(QStringLiteral("at most three positional arguments, before any option"));
     bool positionOk = false;
     const int pos = line.Value(QStringLiteral("permission-position")).toInt(&positionOk);
     if (!positionOk || pos < 0 || pos > INT16_MAX)
-        return usage(QStringLiteral("--permission-position takes a number from 0 to 32767"));
+        return program().Mistake(QStringLiteral("--permission-position takes a number from 0 to 32767"));
     SignOn signOn;
+    QString problem;
     if (!ReadDatabaseOptions(line, signOn, problem))
-        return usage(problem);
+        return program().Mistake(problem);
     if (!haveDisplay()) {
         std::fprintf(stderr,
                      "zembal-host: no display. Run it in a graphical session (DISPLAY or WAYLAND_DISPLAY),\n"
@@ -181,10 +175,11 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Zembal"));
     LoadQtTranslations(QLocale::system());
 
-    if (signOn.alias.isEmpty())
-        signOn.alias = signOn.protocol == u"SQLITE"
-            ? QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("demo.db"))
-            : QStringLiteral("zembal");
+    if (signOn.alias.isEmpty()) {
+        const QDir data(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        signOn.alias =
+            signOn.protocol == u"SQLITE" ? data.filePath(QStringLiteral("demo.db")) : QStringLiteral("zembal");
+    }
     RegisterZGnOsgarServer();
     try {
         if (!DatabaseExists(signOn)) {

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <cstdio>
+
 namespace {
 
 const OptionSpec *find(const QList<OptionSpec> &specs, const QString &name)
@@ -122,4 +124,23 @@ QString HelpText(const QString &usage, const QString &about, const QList<OptionS
         text += lines.join(u'\n' + QString(column, u' ')) + u'\n';
     }
     return text;
+}
+
+int Program::Mistake(const QString &problem) const
+{
+    std::fprintf(stderr, "%s: %s\n%s\nTry '%s --help'.\n", qPrintable(name), qPrintable(problem), qPrintable(usage),
+                 qPrintable(name));
+    return 2;
+}
+
+int Program::Read(const QStringList &args, CommandLine &line) const
+{
+    QString problem;
+    if (!line.Parse(args, options, problem))
+        return Mistake(problem);
+    if (line.IsSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(HelpText(usage, about, options)), stdout);
+        return 0;
+    }
+    return -1;
 }

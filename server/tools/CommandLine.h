@@ -45,3 +45,19 @@ private:
 // "usage\n\nabout\n\nOptions:\n" and one entry per option, its help wrapped
 // beside it, with its default.
 QString HelpText(const QString &usage, const QString &about, const QList<OptionSpec> &specs);
+
+// A program's command line as a person meets it: its name, its usage line,
+// what it does and its options.
+struct Program {
+    QString name{};
+    QString usage{};
+    QString about{};
+    QList<OptionSpec> options{};
+
+    // Tells a mistake on the error output, once: "name: problem", the usage
+    // and how to ask for help. Returns 2, the exit code of a mistake.
+    int Mistake(const QString &problem) const;
+    // Reads args into line: -1 to go on; 2 once a mistake is told; 0 once the
+    // help is printed on the standard output (--help, -h).
+    int Read(const QStringList &args, CommandLine &line) const;
+};

@@ -22,28 +22,26 @@
 
 namespace {
 
-const char kUsage[] = "Usage: zgnosgar-db create --database FILE|NAME [options]";
-const char kAbout[] =
-    "Creates the ZGnOsgar database: its tables, indexes and program entries, and with --demo the demo "
-    "companies, trees, level definitions and nodes. An existing database is kept unless --force is given.\n"
-    "The PostgreSQL password is read from the environment variable ZEMBAL_DB_PASSWORD, or asked for on the "
-    "terminal.";
-
-QList<OptionSpec> options()
+const Program &program()
 {
-    QList<OptionSpec> all = DatabaseOptions();
-    all << OptionSpec{.name = QStringLiteral("demo"), .help = QStringLiteral("Fill the database with the demo data")}
-        << OptionSpec{.name = QStringLiteral("force"), .help = QStringLiteral("Replace an existing database")}
-        << OptionSpec{.name = QStringLiteral("help"), .help = QStringLiteral("Show this help and exit")};
-    return all;
-}
-
-// A wrong command line: the problem and how to ask for help, on the error
-// output.
-int usage(const QString &problem)
-{
-    std::fprintf(stderr, "zgnosgar-db: %s\n%s\nTry 'zgnosgar-db --help'.\n", qPrintable(problem), kUsage);
-    return 2;
+    static const Program p = [] {
+        Program p{
+            .name = QStringLiteral("zgnosgar-db"),
+            .usage = QStringLiteral("Usage: zgnosgar-db create --database FILE|NAME [options]"),
+            .about = QStringLiteral(
+                "Creates the ZGnOsgar database: its tables, indexes and program entries, and with --demo the demo "
+                "companies, trees, level definitions and nodes. An existing database is kept unless --force is given.\n"
+                "The PostgreSQL password is read from the environment variable ZEMBAL_DB_PASSWORD, or asked for on the "
+                "terminal."),
+            .options = DatabaseOptions()};
+        p.options += QList<OptionSpec>{
+            {.name = QStringLiteral("demo"), .help = QStringLiteral("Fill the database with the demo data")},
+            {.name = QStringLiteral("force"), .help = QStringLiteral("Replace an existing database")},
+            {.name = QStringLiteral("help"), .help = QStringLiteral("Show this help and exit")},
+        };
+        return p;
+    }();
+    return p;
 }
 
 // Reads the password from the terminal without echoing it.
@@ -86,31 +84,27 @@ int main(int argc, char **argv)
     // without repeating it.
     for (const QString &a : args)
         if (a.startsWith(u"--password") || a.startsWith(u"--pass") || a == u"-p" || a == u"-W")
-            return usage(QStringLiteral("the password is never given on the command line: set ZEMBAL_DB_PASSWORD or "
-                                        "answer the prompt"));
+            return program().Mistake(QStringLiteral(
+                "the password is never given on the command line: set ZEMBAL_DB_PASSWORD or answer the prompt"));
 
     CommandLine line;
-    QString problem;
-    if (!line.Parse(args, options(), problem))
-        return usage(problem);
-    if (line.IsSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(HelpText(QString::fromUtf8(kUsage), QString::fromUtf8(kAbout), options())), stdout);
-        return 0;
-    }
+    if (const int rc = program().Read(args, line); rc >= 0)
+        return rc;
     if (line.Positional().isEmpty())
-        return usage(QStringLiteral("no command given"));
+        return program().Mistake(QStringLiteral("no command given"));
     if (line.Positional() != QStringList{QStringLiteral("create")})
-        return usage(QStringLiteral("the only command is create"));
+        return program().Mistake(QStringLiteral("the only command is create"));
 
     SignOn signOn;
+    QString problem;
     if (!ReadDatabaseOptions(line, signOn, problem))
-        return usage(problem);
+        return program().Mistake(problem);
     if (signOn.alias.isEmpty())
-        return usage(QStringLiteral("--database names the database to create"));
+        return program().Mistake(QStringLiteral("--database names the database to create"));
     const bool sqlite = signOn.protocol == u"SQLITE";
     if (!sqlite) {
         if (signOn.user.isEmpty())
-            return usage(QStringLiteral("--engine postgresql needs --role"));
+            return program().Mistake(QStringLiteral("--engine postgresql needs --role"));
         if (!qEnvironmentVariableIsSet("ZEMBAL_DB_PASSWORD") && !promptPassword(signOn.password)) {
             std::fputs("zgnosgar-db: no terminal to ask for the password; set ZEMBAL_DB_PASSWORD\n", stderr);
             return 1;
