@@ -7,6 +7,6 @@
 class QTranslator;
 
 // Loads Qt's translations for the locale from Qt's translations folder and
-// installs them in the application, which owns them; nullptr when there are
-// none for the locale (English needs none).
+// installs them in the application, which owns them; nullptr when Qt has
+// none for the locale.
 QTranslator *LoadQtTranslations(const QLocale &locale);
