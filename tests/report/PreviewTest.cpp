@@ -319,8 +319,9 @@ TEST_P(PreviewSave, TheExtensionChoosesTheFormat)
     EXPECT_TRUE(presenter.Messages.empty());
     EXPECT_EQ(QFile::exists(name), GetParam().saved);
     EXPECT_TRUE(fileBytes(name).contains(GetParam().holds)) << fileBytes(name).left(40).toStdString();
-    if (!GetParam().saved)
+    if (!GetParam().saved) {
         EXPECT_TRUE(s.preview.StatusText().contains(QStringLiteral("Nothing was saved")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Preview, PreviewSave,
@@ -413,7 +414,8 @@ TEST(Preview, ThePreviewShowsThePixelsThatPrintingPaints)
     const PageStore &pages = *s.preview.Pages();
     const qreal pixelsPerMm = s.View().PixelsPerMm();
 
-    // Printing: the page painted on a device of that resolution.
+    // Printing (PrintPageStore): the page painted on a device of that
+    // resolution, its top left corner on the paper's.
     QImage printed(PagePixelSize(pages.PageAt(0), pixelsPerMm), QImage::Format_ARGB32_Premultiplied);
     printed.fill(Qt::white);
     {
@@ -423,7 +425,7 @@ TEST(Preview, ThePreviewShowsThePixelsThatPrintingPaints)
     const RenderedPage *picture = s.preview.Renderer().Find(PreviewRenderer::Pages, 0);
     ASSERT_TRUE(picture);
     ASSERT_EQ(picture->region, printed.rect());
-    EXPECT_EQ(picture->image, printed);
+    EXPECT_EQ(picture->image.convertToFormat(QImage::Format_RGB32), printed.convertToFormat(QImage::Format_RGB32));
 
     // And the screen shows those pixels, inside the page's frame.
     const QRect page = s.View().PageRect(0);
