@@ -459,3 +459,22 @@ TEST_F(AddNode, AFailedDrawLeavesNoRowInInsertState)
     EXPECT_EQ(dm->qryGnferul->RecordCount(), ferulRows);
     EXPECT_EQ(filas("cod_empr = 1", {}), before);
 }
+
+TEST_F(AddNode, TheLargestNodeNumberRefusesTheAddWithAClearMessage)
+{
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) "
+            "VALUES (1, 2147483647, 1, 'CC', 1, 1, 101, 0)");
+    start();
+    elegirArbol(1);
+    clicNodo(21);
+    const int before = filas("cod_empr = 1", {});
+    ASSERT_EQ(elegir(frmGnOsgar->AdicionarNivel1, aceptar("3")), 1);
+
+    ASSERT_EQ(presenter.Texts().size(), 1);
+    EXPECT_TRUE(presenter.Texts().value(0).contains("2147483647")) << presenter.Texts().value(0).toStdString();
+    EXPECT_TRUE(presenter.Texts().value(0).contains("no se pueden adicionar"));
+    presenter.Clear();
+    EXPECT_EQ(dm->qryGnferul->State(), dsBrowse);
+    EXPECT_EQ(filas("cod_empr = 1", {}), before);
+    EXPECT_EQ(filas("rmt_osgar < 0", {}), 0);
+}
