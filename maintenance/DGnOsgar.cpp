@@ -311,7 +311,8 @@ void TDtmGnOsgar::qryGnferulCalcFields(TDataSet *DataSet)
 {
     QryNiveles->Close();
     // The row's own company: rows of every company are listed.
-    QryNiveles->ParamByName(QStringLiteral("PCODEMPR")).SetAsSmallInt(int16_t(DataSet->FieldByName(QStringLiteral("cod_empr"))->AsInteger()));
+    const int16_t empresa = int16_t(DataSet->FieldByName(QStringLiteral("cod_empr"))->AsInteger());
+    QryNiveles->ParamByName(QStringLiteral("PCODEMPR")).SetAsSmallInt(empresa);
     QryNiveles->ParamByName(QStringLiteral("PCODARBO")).SetAsSmallInt(int16_t(DataSet->FieldByName(QStringLiteral("cod_arbo"))->AsInteger()));
     QryNiveles->ParamByName(QStringLiteral("PIDEARBO")).SetAsString(DataSet->FieldByName(QStringLiteral("ide_arbo"))->AsString());
     QryNiveles->ParamByName(QStringLiteral("PCODNIVE")).SetAsSmallInt(int16_t(DataSet->FieldByName(QStringLiteral("cod_nive"))->AsInteger()));

@@ -220,12 +220,14 @@ void TDBGrid::SetOptions(TDBGridOptions options)
         p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
     }
     setPalette(p);
+    applyWidths();
     syncCurrent();
 }
 
 void TDBGrid::SetTitleFont(const QFont &font)
 {
     horizontalHeader()->setFont(font);
+    applyWidths();
 }
 
 void TDBGrid::SetColor(const QColor &color)
@@ -299,15 +301,17 @@ void TDBGrid::rebuildColumns()
 void TDBGrid::applyWidths()
 {
     const QFontMetrics fm(font());
-    const QFontMetrics titles(horizontalHeader()->font());
+    const bool titles = options_.Contains(dgTitles);
     for (int i = 0; i < ShownColumnCount(); ++i) {
         const Shown &s = shown_[size_t(i)];
         int width = s.column ? s.column->Width() : -1;
         if (width < 0) {
             const TField *f = ShownField(i);
-            const int chars = f ? f->DisplayWidth() : 10;
-            width = qMax(fm.averageCharWidth() * chars, titles.horizontalAdvance(ShownTitle(i))) + 8;
+            width = fm.averageCharWidth() * (f ? f->DisplayWidth() : 10) + 8;
         }
+        // The whole title shows, in a column of any width.
+        if (titles)
+            width = qMax(width, horizontalHeader()->sectionSizeHint(i));
         setColumnWidth(i, width);
     }
 }
