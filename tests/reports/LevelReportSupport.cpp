@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -36,7 +37,8 @@ std::shared_ptr<const PageStore> PreviewPages(const std::function<void()> &open,
             poll.stop();
             shown = preview->Pages();
             if (shot) {
-                QApplication::processEvents();
+                // The pages and the thumbnails in view draw while events run.
+                QTest::qWait(300);
                 *shot = preview->grab().toImage();
             }
             preview->close();

@@ -315,4 +315,23 @@ TEST_F(LevelReportTest, PrintedIntoAPdfTheLinesStandAsOnThePage)
                                                 .arg(QString::fromStdString(EngineName(TestEngine())))));
 }
 
+// The report as a user first meets it: the demo database, a tree of the
+// default company, the preview from the toolbar.
+TEST_F(LevelReportTest, ThePreviewOfADemoTreeShowsItsOutline)
+{
+    const TestDatabase demo(TestEngine(), /*demo*/ true);
+    start(&demo.signOn());
+    elegirArbol(2);
+    QImage shot;
+    const auto pages = PreviewPages([] { frmGnOsgar->spbPreview->click(); }, &shot);
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(LineWith(*pages, 1, QStringLiteral("ARBOL :")),
+              QString::fromUtf8("ARBOL : 2 Centros de Costo de Producción"));
+    const std::vector<LevelLine> lineas = LevelLines(*pages);
+    ASSERT_FALSE(lineas.empty());
+    EXPECT_TRUE(lineas.front().text.startsWith(QStringLiteral("1 10 Planta Principal "))) << lineas.front().text.toStdString();
+    EXPECT_GT(pages->PageCount(), 1);
+    EXPECT_GT(GuardarCaptura(shot, QStringLiteral("level-report-preview")), 100);
+}
+
 } // namespace
