@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -27,18 +28,22 @@ public:
     {
         const TextStyle &style = store_.Style(item.ref);
         const QRectF box = rectOf(item.box);
-        const bool clip = item.flags & TextClip;
-        if (style.Opaque() || clip)
+        if (style.Opaque() && !(isPaper(style.background) && !coversEarlierItem(page, item))) {
             useMicrometres();
-        if (style.Opaque())
             painter_.fillRect(box, QColor::fromRgba(style.background));
+        }
         qreal x = box.x();
         if (item.Align() == TextAlign::Right)
             x = box.right() - item.extent;
         else if (item.Align() == TextAlign::Center)
             x = box.x() + (box.width() - item.extent) / 2.0;
+        // A text well inside its box needs no clip.
+        const bool clip = (item.flags & TextClip) &&
+                          (x < box.x() || x + item.extent + style.em / 4 > box.right() ||
+                           style.ascent + style.descent > item.box.height);
         const StyleFont &font = useTextStyle(item.ref);
         if (clip) {
+            useMicrometres();
             painter_.save();
             painter_.setClipRect(box, Qt::IntersectClip);
         }
@@ -129,6 +134,26 @@ private:
     {
         painter_.setPen(pen);
         textStyle_ = kNoStyle;
+    }
+
+    static bool isPaper(QRgb colour) { return colour == qRgb(255, 255, 255); }
+
+    // Whether an item painted before this one on the page reaches into its
+    // box: only then does a white box change what the paper shows.
+    static bool coversEarlierItem(const Page &page, const PageItem &item)
+    {
+        const MicroRect &b = item.box;
+        for (const PageItem *other = page.items.data(); other != &item; ++other) {
+            MicroRect o = other->box;
+            if (other->kind == PageItem::Line) {
+                // A line's box runs from one end to the other; add its pen.
+                o = {std::min(o.x, o.Right()) - other->extent, std::min(o.y, o.Bottom()) - other->extent,
+                     std::abs(o.width) + 2 * other->extent, std::abs(o.height) + 2 * other->extent};
+            }
+            if (o.x < b.Right() && b.x < o.Right() && o.y < b.Bottom() && b.y < o.Bottom())
+                return true;
+        }
+        return false;
     }
 
     const StyleFont &fontOf(uint32_t style)
