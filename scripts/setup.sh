@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client
-  fonts-liberation poppler-utils
+  fonts-liberation poppler-utils python3
 )
 
 missing=()
