@@ -2,6 +2,8 @@
 # Installs what is missing, builds, and runs the whole test suite (SQLite and a
 # throwaway PostgreSQL cluster that the tests start themselves).
 # ZEMBAL_SANITIZE=1 builds and runs it under ASan and UBSan in build-asan/.
+# Then each fuzz target runs for $ZEMBAL_FUZZ_SECONDS seconds (default 20) in
+# a clang build of its own beside the build folder (scripts/fuzz.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
@@ -18,3 +20,5 @@ fi
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
 ctest --output-on-failure -j"${JOBS:-$(nproc)}" --timeout 600
+ZEMBAL_FUZZ_SECONDS=${ZEMBAL_FUZZ_SECONDS:-20} FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-${BUILD_DIR%/}-fuzz} \
+  bash "$here/scripts/fuzz.sh"

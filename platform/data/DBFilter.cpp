@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <limits>
 
 namespace dbfilter {
 
@@ -64,11 +65,15 @@ Tok keywordOf(QStringView word)
     }
 }
 
-// A constant in the representation of the field it is compared with.
+// A constant in the representation of the field it is compared with. For an
+// integer field the number is held exactly: it is i, or lies strictly between
+// i and i + 1 (fraction), or beyond every 64-bit integer (beyond: -1 below
+// them, +1 above them).
 struct Constant {
     qint64 i = 0;
+    bool fraction = false;
+    int beyond = 0;
     double f = 0;
-    bool isFloat = false;  // a non-integral number compared with an integer field
     QString s;
     QDateTime dt;
 };
@@ -77,6 +82,60 @@ template <typename T>
 int order(const T &a, const T &b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// An integer against a constant of an integer field, exactly.
+int orderInt(qint64 v, const Constant &c)
+{
+    if (c.beyond != 0)
+        return -c.beyond;
+    if (v != c.i)
+        return v < c.i ? -1 : 1;
+    return c.fraction ? -1 : 0;
+}
+
+// Numbers in one total order, the one the equality index keeps: NaN equals
+// NaN and follows every other number; 0 and -0 are equal.
+int orderFloat(double a, double b)
+{
+    const bool nanA = std::isnan(a), nanB = std::isnan(b);
+    if (nanA || nanB)
+        return nanA == nanB ? 0 : (nanA ? 1 : -1);
+    return order(a, b);
+}
+
+// A number as the lexer reads it (digits, a point and digits, a leading
+// minus), held exactly as a constant of an integer field.
+Constant exactInteger(QStringView text)
+{
+    using Wide = __int128;
+    const bool negative = text.startsWith(u'-');
+    Wide whole = 0;
+    bool huge = false;
+    bool fraction = false;
+    bool point = false;
+    for (QChar ch : text.mid(negative ? 1 : 0)) {
+        if (ch == u'.') {
+            point = true;
+            continue;
+        }
+        const int digit = ch.unicode() - u'0';
+        if (point) {
+            fraction = fraction || digit != 0;
+        } else if (!huge) {
+            whole = whole * 10 + digit;
+            huge = whole > (Wide(1) << 64);
+        }
+    }
+    const Wide floor = negative ? -whole - (fraction ? 1 : 0) : whole;
+    Constant c;
+    if (huge || floor < Wide(std::numeric_limits<qint64>::min()) || floor > Wide(std::numeric_limits<qint64>::max())) {
+        c.beyond = negative ? -1 : 1;
+        return c;
+    }
+    c.i = qint64(floor);
+    c.fraction = fraction;
+    return c;
 }
 
 bool holds(Cmp op, int c)
@@ -224,34 +283,40 @@ private:
 struct Filter::Node {
     enum Kind { And, Or, Not, Compare, IsNull, IsNotNull };
     Kind kind = Compare;
-    std::unique_ptr<Node> a, b;
+    // And, Or: two or more conditions, none of the same kind; Not: one.
+    std::vector<std::unique_ptr<Node>> parts;
     FieldRef field;
     Cmp op = Cmp::Eq;
     Constant c;
 
+    // Recurses as deep as the expression nests, which the parser bounds.
     Tri eval(const std::vector<Column> &cols, int row) const
     {
         switch (kind) {
         case And: {
-            const Tri x = a->eval(cols, row);
-            if (x == Tri::False)
-                return Tri::False;
-            const Tri y = b->eval(cols, row);
-            if (y == Tri::False)
-                return Tri::False;
-            return x == Tri::True && y == Tri::True ? Tri::True : Tri::Unknown;
+            Tri result = Tri::True;
+            for (const auto &p : parts) {
+                const Tri x = p->eval(cols, row);
+                if (x == Tri::False)
+                    return Tri::False;
+                if (x == Tri::Unknown)
+                    result = Tri::Unknown;
+            }
+            return result;
         }
         case Or: {
-            const Tri x = a->eval(cols, row);
-            if (x == Tri::True)
-                return Tri::True;
-            const Tri y = b->eval(cols, row);
-            if (y == Tri::True)
-                return Tri::True;
-            return x == Tri::False && y == Tri::False ? Tri::False : Tri::Unknown;
+            Tri result = Tri::False;
+            for (const auto &p : parts) {
+                const Tri x = p->eval(cols, row);
+                if (x == Tri::True)
+                    return Tri::True;
+                if (x == Tri::Unknown)
+                    result = Tri::Unknown;
+            }
+            return result;
         }
         case Not: {
-            const Tri x = a->eval(cols, row);
+            const Tri x = parts.front()->eval(cols, row);
             return x == Tri::Unknown ? x : (x == Tri::True ? Tri::False : Tri::True);
         }
         case IsNull:
@@ -268,10 +333,10 @@ struct Filter::Node {
         int r = 0;
         switch (col.storage()) {
         case Storage::Int:
-            r = c.isFloat ? order(double(col.intAt(row)), c.f) : order(col.intAt(row), c.i);
+            r = orderInt(col.intAt(row), c);
             break;
         case Storage::Float:
-            r = order(col.floatAt(row), c.f);
+            r = orderFloat(col.floatAt(row), c.f);
             break;
         case Storage::Text:
             r = col.textAt(row).compare(c.s);
@@ -305,12 +370,9 @@ struct Filter::Node {
         }
         return QVariant();
     }
-    bool indexable() const
-    {
-        return kind == IsNull || (kind == Compare && op == Cmp::Eq && !c.isFloat);
-    }
-    // An equality of an integer field with a non-integral number: no row.
-    bool matchesNothing() const { return kind == Compare && op == Cmp::Eq && c.isFloat; }
+    // An equality of an integer field with a number that no integer equals.
+    bool matchesNothing() const { return kind == Compare && op == Cmp::Eq && (c.fraction || c.beyond != 0); }
+    bool indexable() const { return kind == IsNull || (kind == Compare && op == Cmp::Eq && !matchesNothing()); }
 };
 
 namespace {
@@ -339,50 +401,62 @@ private:
         throw FilterError{QStringLiteral("%1 at position %2").arg(QLatin1String(what)).arg(cur_.pos + 1)};
     }
 
-    static std::unique_ptr<Node> join(Node::Kind kind, std::unique_ptr<Node> a, std::unique_ptr<Node> b)
+    // A chain of conditions joined by AND or OR as one node; a part of the
+    // same kind (in parentheses) gives its own parts.
+    template <typename Next>
+    std::unique_ptr<Node> parseChain(Node::Kind kind, Tok joiner, Next next)
     {
+        auto first = (this->*next)();
+        if (cur_.kind != joiner)
+            return first;
         auto n = std::make_unique<Node>();
         n->kind = kind;
-        n->a = std::move(a);
-        n->b = std::move(b);
-        return n;
-    }
-
-    std::unique_ptr<Node> parseOr()
-    {
-        auto n = parseAnd();
-        while (cur_.kind == Tok::Or) {
+        const auto add = [&](std::unique_ptr<Node> part) {
+            if (part->kind != kind) {
+                n->parts.push_back(std::move(part));
+                return;
+            }
+            for (auto &p : part->parts)
+                n->parts.push_back(std::move(p));
+        };
+        add(std::move(first));
+        while (cur_.kind == joiner) {
             advance();
-            n = join(Node::Or, std::move(n), parseAnd());
+            add((this->*next)());
         }
         return n;
     }
 
-    std::unique_ptr<Node> parseAnd()
-    {
-        auto n = parseNot();
-        while (cur_.kind == Tok::And) {
-            advance();
-            n = join(Node::And, std::move(n), parseNot());
-        }
-        return n;
-    }
+    std::unique_ptr<Node> parseOr() { return parseChain(Node::Or, Tok::Or, &Parser::parseAnd); }
+    std::unique_ptr<Node> parseAnd() { return parseChain(Node::And, Tok::And, &Parser::parseNot); }
+
+    // NOT and parentheses nest; the depth is bounded so that neither parsing
+    // nor evaluating can run out of stack.
+    static constexpr int kMaxDepth = 100;
 
     std::unique_ptr<Node> parseNot()
     {
+        if (cur_.kind != Tok::Not && cur_.kind != Tok::LParen)
+            return parseComparison();
+        if (++depth_ > kMaxDepth)
+            throw FilterError{QStringLiteral("the expression nests more than %1 levels deep at position %2")
+                                  .arg(kMaxDepth)
+                                  .arg(cur_.pos + 1)};
+        std::unique_ptr<Node> n;
         if (cur_.kind == Tok::Not) {
             advance();
-            return join(Node::Not, parseNot(), nullptr);
-        }
-        if (cur_.kind == Tok::LParen) {
+            n = std::make_unique<Node>();
+            n->kind = Node::Not;
+            n->parts.push_back(parseNot());
+        } else {
             advance();
-            auto n = parseOr();
+            n = parseOr();
             if (cur_.kind != Tok::RParen)
                 fail("expected ')'");
             advance();
-            return n;
         }
-        return parseComparison();
+        --depth_;
+        return n;
     }
 
     struct Operand {
@@ -475,20 +549,8 @@ private:
         QVariant v;
         switch (dbvalues::StorageOf(type)) {
         case Storage::Int:
-            if (o.isNumber) {
-                bool ok = false;
-                c.i = o.text.toLongLong(&ok);
-                if (!ok) {
-                    c.f = QLocale::c().toDouble(o.text, &ok);
-                    if (!ok)
-                        throw mismatch();
-                    if (c.f == std::floor(c.f) && std::fabs(c.f) < 9.2e18)
-                        c.i = qint64(c.f);
-                    else
-                        c.isFloat = true;
-                }
-                return c;
-            }
+            if (o.isNumber)
+                return exactInteger(o.text);
             if (!dbvalues::TryCoerce(QVariant(o.text.toString()), type == ftBoolean ? ftBoolean : ftLargeint, v))
                 throw mismatch();
             c.i = v.toLongLong();
@@ -514,16 +576,17 @@ private:
     Lexer lex_;
     const Fields &fields_;
     Token cur_;
+    int depth_ = 0;
 };
 
 void conjuncts(const Node *n, std::vector<const Node *> &out)
 {
-    if (n->kind == Node::And) {
-        conjuncts(n->a.get(), out);
-        conjuncts(n->b.get(), out);
-    } else {
+    if (n->kind != Node::And) {
         out.push_back(n);
+        return;
     }
+    for (const auto &p : n->parts)
+        out.push_back(p.get());
 }
 
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Filter expressions over a dataset's columns: comparisons of a field with a
-// number or a quoted text, IS [NOT] NULL, AND, OR, NOT and parentheses. Used
-// inside the dataset engine only.
+// number or a quoted text, IS [NOT] NULL, AND, OR, NOT and parentheses (NOT
+// and parentheses nested at most 100 deep). An integer field is compared
+// exactly with any number written; numbers of a float field are in one total
+// order, NaN equal to NaN and after every other number. Used inside the
+// dataset engine only.
 
 #include "data/DBStore.h"
 

@@ -1,7 +1,9 @@
 #include "data/DBStore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace dbstore {
 
@@ -12,6 +14,8 @@ qint64 floatKey(double d)
 {
     if (d == 0)
         d = 0;  // one key for 0 and -0
+    if (std::isnan(d))
+        d = std::numeric_limits<double>::quiet_NaN();  // one key for every NaN
     qint64 k = 0;
     std::memcpy(&k, &d, sizeof k);
     return k;

@@ -88,7 +88,9 @@ QString TStringList::CommaText() const
 {
     QStringList out;
     for (const QString &s : items_) {
-        bool needsQuotes = s.isEmpty() && items_.size() > 1;
+        // An empty item is quoted, so that a list of one empty item is not
+        // written as an empty text.
+        bool needsQuotes = s.isEmpty();
         for (QChar c : s)
             if (c.unicode() <= 32 || c == u',' || c == u'"')
                 needsQuotes = true;

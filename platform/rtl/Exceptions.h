@@ -37,6 +37,8 @@ ZEMBAL_EXCEPTION(EListError, Exception);
 ZEMBAL_EXCEPTION(EPrinter, Exception);
 // A late-bound call that the server object cannot answer.
 ZEMBAL_EXCEPTION(EOleError, Exception);
+// A report that cannot be generated, saved or read back.
+ZEMBAL_EXCEPTION(EReportError, Exception);
 
 // The message of any exception: ours as it stands, others through what().
 QString ExceptionMessage(const std::exception &e);

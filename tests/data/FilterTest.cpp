@@ -1,6 +1,7 @@
 #include "DataTestSupport.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -281,4 +282,97 @@ TEST(FilterIndex, AnswersWhatAScanAnswers)
     EXPECT_EQ(selected("f = 0").size(), selected("f = -0").size());
     EXPECT_FALSE(selected("n = 0").isEmpty());
 }
+}
+
+// Both ways of answering a filter (an equality through its column's index,
+// anything else row by row) follow one comparison rule: integers compared
+// exactly with any number written, NaN equal to NaN and after every other
+// number.
+TEST(FilterComparison, IsTheSameThroughTheIndexAndRowByRow)
+{
+    TClientDataSet ds;
+    ds.setObjectName("cdsNumeros");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const qlonglong big = qlonglong(1) << 53;
+    const qlonglong largest = std::numeric_limits<qlonglong>::max();
+    DataPacket p;
+    p.columns = {{"fila", ftInteger, 0}, {"f", ftFloat, 0}, {"g", ftLargeint, 0}};
+    p.values = {{0, 1, 2, 3, 4, 5},
+                {1.5, nan, -2.0, nan, QVariant(), 0.0},
+                {big, big + 1, largest, -largest - 1, QVariant(), 7}};
+    p.rowCount = 6;
+    ds.SetFiltered(true);
+    ds.SetData(p);
+    const auto selected = [&](const QString &filter) {
+        ds.SetFilter(filter);
+        return column(ds, "fila");
+    };
+    const FilterCase cases[] = {
+        {"f = 'nan'", {1, 3}},
+        {"f = 'NaN'", {1, 3}},
+        {"f <> 'nan'", {0, 2, 5}},
+        {"f < 'nan'", {0, 2, 5}},
+        {"f > 0", {0, 1, 3}},
+        {"f = 1.5", {0}},
+        {"g = 9007199254740992", {0}},
+        {"g = 9007199254740993", {1}},
+        {"g = 9007199254740993.0", {1}},
+        {"g = '9007199254740993'", {1}},
+        {"g > 9007199254740992.5", {1, 2}},
+        {"g < 9007199254740992.5", {0, 3, 5}},
+        {"g = 9223372036854775807", {2}},
+        {"g = 9223372036854775808", {}},
+        {"g < 9223372036854775808", {0, 1, 2, 3, 5}},
+        {"g = -9223372036854775808", {3}},
+        {"g > -9223372036854775809", {0, 1, 2, 3, 5}},
+        {"g = 99999999999999999999999999", {}},
+        {"g < 99999999999999999999999999", {0, 1, 2, 3, 5}},
+        {"g = 7.5", {}},
+        {"g >= -0.5", {0, 1, 2, 5}},
+        {"g <= -0.5", {3}},
+    };
+    for (const FilterCase &c : cases) {
+        SCOPED_TRACE(c.filter);
+        EXPECT_EQ(selected(c.filter), c.nodes);
+        // Not an equality at the top: every row is tested on its own.
+        EXPECT_EQ(selected(QStringLiteral("NOT (NOT (%1))").arg(QLatin1String(c.filter))), c.nodes);
+        EXPECT_EQ(selected(QStringLiteral("%1 OR fila < 0").arg(QLatin1String(c.filter))), c.nodes);
+    }
+}
+
+TEST(FilterDepth, IsBoundedWithAClearErrorAndLongChainsStayFlat)
+{
+    TClientDataSet ds;
+    ds.setObjectName("cdsProfundo");
+    DataPacket p;
+    p.columns = {{"n", ftInteger, 0}};
+    p.values = {{1, 2, 3}};
+    p.rowCount = 3;
+    ds.SetFiltered(true);
+    ds.SetData(p);
+
+    const QString deepest = QString(u'(').repeated(100) + QStringLiteral("n = 2") + QString(u')').repeated(100);
+    ds.SetFilter(deepest);
+    EXPECT_EQ(column(ds, "n"), QList<int>({2}));
+    ds.SetFilter(QStringLiteral("NOT ").repeated(99) + QStringLiteral("n = 2"));
+    EXPECT_EQ(column(ds, "n"), QList<int>({1, 3}));
+
+    for (const QString &tooDeep : {QString(u'(').repeated(20000) + QStringLiteral("n = 2"),
+                                   QStringLiteral("NOT ").repeated(20000) + QStringLiteral("n = 2"),
+                                   QStringLiteral("(NOT ").repeated(51) + QStringLiteral("n = 2")}) {
+        EXPECT_RAISES(ds.SetFilter(tooDeep), EDatabaseError, "nests more than 100 levels deep");
+        EXPECT_EQ(column(ds, "n"), QList<int>({1, 3}));
+    }
+
+    // Conditions joined by AND or OR do not nest, however many.
+    QStringList any;
+    QStringList every;
+    for (int i = 0; i < 100000; ++i) {
+        any << QStringLiteral("n = %1").arg(i % 2 == 0 ? 3 : 100 + i);
+        every << QStringLiteral("n <> %1").arg(100 + i);
+    }
+    ds.SetFilter(any.join(QStringLiteral(" OR ")));
+    EXPECT_EQ(column(ds, "n"), QList<int>({3}));
+    ds.SetFilter(every.join(QStringLiteral(" AND ")) + QStringLiteral(" AND n = 1"));
+    EXPECT_EQ(column(ds, "n"), QList<int>({1}));
 }

@@ -1,0 +1,15 @@
+#pragma once
+// Draws a page of a page store. This is the one paint path of the reports:
+// the preview, printing and every picture of a page go through it.
+
+#include "report/PageStore.h"
+
+class QPainter;
+
+// Paints page `index` of `store` with the page's top left corner at the
+// painter's origin, `pixelsPerMm` device pixels to a millimetre. Paints the
+// items only: the caller fills the paper when it needs to.
+void PaintPage(QPainter &painter, const PageStore &store, int index, qreal pixelsPerMm);
+
+// The page drawn into a new image of `pixelsPerMm` on white paper.
+QImage RenderPage(const PageStore &store, int index, qreal pixelsPerMm);

@@ -1,0 +1,50 @@
+#pragma once
+// The faces that stand for the fonts a report names, and text measured in
+// micrometres.
+//
+// A report names Windows families (Arial, Times New Roman, Courier New,
+// Courier, MS Sans Serif); each maps, here and only here, to an installed
+// metric-compatible face. Text is measured and painted with one QFont whose
+// pixel size is the style's em in micrometres, without hinting: its advances
+// are the face's design advances, so a width measured once holds at any
+// scale the page is drawn at (96 dpi on screen, 600 dpi on a printer, PDF).
+
+#include "report/PageStore.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QStringView>
+#include <memory>
+#include <vector>
+
+struct FontMetricsMicro {
+    Micro em = 0;
+    Micro ascent = 0;
+    Micro descent = 0;
+};
+
+namespace ReportFonts {
+
+// The installed face for a family a report names ("Arial" -> "Liberation Sans").
+QString Face(const QString &family);
+// The style's em: its point size in micrometres.
+Micro EmOf(const TextStyle &style);
+// The font that measures and paints the style, in micrometre units.
+QFont Font(const TextStyle &style);
+FontMetricsMicro Metrics(const TextStyle &style);
+// The width of a text in the style, in micrometres.
+Micro TextWidth(const TextStyle &style, QStringView text);
+
+} // namespace ReportFonts
+
+// Measures texts in the styles of one store, keeping one font per style.
+class TextMeasure {
+public:
+    explicit TextMeasure(const PageStore &store) : store_(store) {}
+    Micro Width(uint32_t style, QStringView text);
+    const QFontMetricsF &MetricsOf(uint32_t style);
+
+private:
+    const PageStore &store_;
+    std::vector<std::unique_ptr<QFontMetricsF>> metrics_;
+};
