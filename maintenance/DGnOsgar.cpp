@@ -306,7 +306,8 @@ void TDtmGnOsgar::qryGraficaAfterScroll(TDataSet *DataSet)
 void TDtmGnOsgar::qryGnferulCalcFields(TDataSet *DataSet)
 {
     QryNiveles->Close();
-    QryNiveles->ParamByName(QStringLiteral("PCODEMPR")).SetAsSmallInt(int16_t(Application.Tag));
+    // The row's own company: rows of every company are listed.
+    QryNiveles->ParamByName(QStringLiteral("PCODEMPR")).SetAsSmallInt(int16_t(DataSet->FieldByName(QStringLiteral("cod_empr"))->AsInteger()));
     QryNiveles->ParamByName(QStringLiteral("PCODARBO")).SetAsSmallInt(int16_t(DataSet->FieldByName(QStringLiteral("cod_arbo"))->AsInteger()));
     QryNiveles->ParamByName(QStringLiteral("PIDEARBO")).SetAsString(DataSet->FieldByName(QStringLiteral("ide_arbo"))->AsString());
     QryNiveles->ParamByName(QStringLiteral("PCODNIVE")).SetAsSmallInt(int16_t(DataSet->FieldByName(QStringLiteral("cod_nive"))->AsInteger()));

@@ -4,33 +4,10 @@
 
 #include "forms/Dialogs.h"
 #include "maintenance/DGnOsgar.h"
+#include "maintenance/ModuleGlyphs.h"
 #include "rtl/SysUtils.h"
 
-#include <QPainter>
-#include <QPainterPath>
-#include <functional>
-
 TfrmFerulAdd *frmFerulAdd = nullptr;
-
-namespace {
-
-// Two 16 by 16 images side by side, normal and disabled, on olive (the
-// transparent colour of the bottom-left pixel).
-QPixmap glyph(const QColor &colour, const std::function<void(QPainter &)> &draw)
-{
-    QPixmap pixmap(32, 16);
-    pixmap.fill(QColor(128, 128, 0));
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    for (const QColor &c : {colour, QColor(128, 128, 128)}) {
-        p.setPen(QPen(c, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        draw(p);
-        p.translate(16, 0);
-    }
-    return pixmap;
-}
-
-} // namespace
 
 TfrmFerulAdd::TfrmFerulAdd(TComponent *owner) : TForm(owner), ui_(std::make_unique<Ui::TfrmFerulAdd>())
 {
@@ -51,18 +28,9 @@ TfrmFerulAdd::TfrmFerulAdd(TComponent *owner) : TForm(owner), ui_(std::make_uniq
     edtCodFerul->OnExit = [this](TObject *sender) { edtCodFerulExit(sender); };
     BitBtn1->OnClick = [this](TObject *sender) { BitBtn1Click(sender); };
 
-    BitBtn1->SetGlyph(glyph(QColor(0, 128, 0), [](QPainter &p) {
-        QPainterPath check;
-        check.moveTo(3, 8.5);
-        check.lineTo(6.5, 12);
-        check.lineTo(13, 4);
-        p.drawPath(check);
-    }));
+    BitBtn1->SetGlyph(ModuleGlyph(TModuleGlyph::Accept));
     BitBtn1->SetNumGlyphs(2);
-    BitBtn2->SetGlyph(glyph(QColor(192, 0, 0), [](QPainter &p) {
-        p.drawLine(QPointF(4, 4), QPointF(12, 12));
-        p.drawLine(QPointF(12, 4), QPointF(4, 12));
-    }));
+    BitBtn2->SetGlyph(ModuleGlyph(TModuleGlyph::Cancel));
     BitBtn2->SetNumGlyphs(2);
 }
 
@@ -116,22 +84,28 @@ void TfrmFerulAdd::edtCodFerulExit(TObject *Sender)
 void TfrmFerulAdd::BitBtn1Click(TObject *Sender)
 {
     (void)Sender;
-    switch (FsiguienteNivel) {
-    case 0:
+    if (FsiguienteNivel != 0 && FsiguienteNivel != 1)
+        return;
+    const int32_t codigo = StrToInt(edtCodFerul->Text());
+    // A node without a definition at its depth would never show, so nobody
+    // could see or delete it: refused as leaving the edit refuses it.
+    edtNomFerul->SetKeyValue(codigo);
+    if (edtNomFerul->Text().isEmpty()) {
+        ShowMessage(QStringLiteral("No existe una definición de nivel con ese código"));
+        edtCodFerul->SetFocus();
+        return;
+    }
+    if (FsiguienteNivel == 0) {
         // Beside the current node: its siblings and itself.
-        if (DtmGnOsgar->qryMasNivel->Locate(QStringLiteral("cod_nive"), StrToInt(edtCodFerul->Text())))
+        if (DtmGnOsgar->qryMasNivel->Locate(QStringLiteral("cod_nive"), codigo))
             ShowMessage(QStringLiteral("Este nivel ya está asignado con anterioridad"));
         else
             SetModalResult(mrOk);
-        break;
-    case 1:
+    } else {
         // Under the current node: its children.
-        if (DtmGnOsgar->qryDepen->Locate(QStringLiteral("cod_nive"), StrToInt(edtCodFerul->Text())))
+        if (DtmGnOsgar->qryDepen->Locate(QStringLiteral("cod_nive"), codigo))
             ShowMessage(QStringLiteral("Este Sub-nivel ya está asignado con anterioridad"));
         else
             SetModalResult(mrOk);
-        break;
-    default:
-        break;
     }
 }

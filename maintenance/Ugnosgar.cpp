@@ -5,6 +5,8 @@
 #include "Ufundar.h"
 #include "forms/Dialogs.h"
 #include "maintenance/DGnOsgar.h"
+#include "maintenance/ModuleGlyphs.h"
+#include "maintenance/UGnBusqu.h"
 #include "maintenance/UGnFerulAdd.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
@@ -14,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <vector>
 
 TfrmGnOsgar *frmGnOsgar = nullptr;
 QString IdeArbol;
@@ -62,6 +65,27 @@ bool numeroOcupado(int32_t empresa, int32_t numero)
 bool tieneDependientes(int32_t empresa, int32_t numero)
 {
     return existeNodo(empresa, "rmt_ante", numero);
+}
+
+// Whether a tree of the current company is chosen: the tree list shows a
+// choice, and its row and the current node (when there is one) are of the
+// company. A company change leaves the tree of the company before on the
+// screen until a tree is chosen again.
+bool arbolDeLaEmpresa(TDBLookupComboBox *lista)
+{
+    TDtmGnOsgar &dm = *DtmGnOsgar;
+    const int32_t empresa = Application.Tag;
+    if (lista->Text().isEmpty() || !dm.qryGnArbol->Active() || dm.qryGnArbol->IsEmpty() || dm.qryGnArbolcod_arbo->IsNull())
+        return false;
+    return dm.qryGnArbolcod_empr->AsInteger() == empresa &&
+           (dm.qryGrafica->IsEmpty() || dm.qryGraficacod_empr->AsInteger() == empresa);
+}
+
+// Refuses adding and deleting while no tree of the current company is chosen.
+void exigirArbolDeLaEmpresa(TDBLookupComboBox *lista)
+{
+    if (!arbolDeLaEmpresa(lista))
+        throw Exception(QStringLiteral("Seleccione primero un árbol de la empresa"));
 }
 
 // The depth of the current node: 0 without a row or a value.
@@ -169,8 +193,12 @@ TfrmGnOsgar::TfrmGnOsgar(TComponent *owner)
 
     SpeedButton5 = new TSpeedButton(PnlMenu);
     SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));
+    SpeedButton5->setGeometry(591, 4, 28, 28);
     SpeedButton5->SetFlat(true);
+    SpeedButton5->SetGlyph(ModuleGlyph(TModuleGlyph::Search));
+    SpeedButton5->SetNumGlyphs(2);
     SpeedButton5->SetVisible(false);
+    SpeedButton5->OnClick = [this](TObject *sender) { SpeedButton5Click(sender); };
     ZInfoAyuda1 = new TZInfoAyuda(this);
     ZInfoAyuda1->setObjectName(QStringLiteral("ZInfoAyuda1"));
 
@@ -236,6 +264,12 @@ void TfrmGnOsgar::FormCreate(TObject *Sender)
 void TfrmGnOsgar::cmbEmpresaChange(TObject *Sender)
 {
     TfrmFormaMaestro::cmbEmpresaChange(Sender);
+    // The tree shown is of the company before: nothing is added to it or
+    // deleted from it until a tree of this company is chosen.
+    AdicionarNivel1->SetEnabled(false);
+    AdicionarSubNivel1->SetEnabled(false);
+    Eliminar1->SetEnabled(false);
+    dblcArbol->SetKeyValue(QVariant());
 
     // The menu path of the tree-definition program, as help on the tree label.
     QVariantList args{QVariant(QVariantList{kProgramaArboles}),
@@ -326,7 +360,10 @@ void TfrmGnOsgar::dtrNivelChanging(TObject *Sender, TTreeNode *Node, bool &Allow
     (void)Sender;
     (void)Node;
     (void)AllowChange;
-    DtmGnOsgar->qryGnferul->Locate(QStringLiteral("rmt_osgar"), DtmGnOsgar->qryGraficarmt_osgar->AsInteger());
+    // The node's own row: node numbers repeat across companies.
+    DtmGnOsgar->qryGnferul->Locate(QStringLiteral("cod_empr;rmt_osgar"),
+                                   QVariantList{DtmGnOsgar->qryGraficacod_empr->AsInteger(),
+                                                DtmGnOsgar->qryGraficarmt_osgar->AsInteger()});
 }
 
 void TfrmGnOsgar::dtrNivelChange(TObject *Sender, TTreeNode *Node)
@@ -336,6 +373,48 @@ void TfrmGnOsgar::dtrNivelChange(TObject *Sender, TTreeNode *Node)
     DtmGnOsgar->qryUnNivel->SetFilter(QStringLiteral("num_nive = ") + IntToStr(nivelActual()));
     DtmGnOsgar->qryUnNivel->SetFiltered(true);
     reglaSubNivel();
+}
+
+void TfrmGnOsgar::SpeedButton5Click(TObject *Sender)
+{
+    (void)Sender;
+    FrmBusqNivel->Show();
+    FrmBusqNivel->EdtValorBusq->SelectAll();
+}
+
+void TfrmGnOsgar::BusquedaNodo()
+{
+    TTreeNodes &nodos = dtrNivel->Items();
+    const int total = nodos.Count();
+    // The selected node's place in the flat order; Count when none is.
+    int posicion = 0;
+    if (total > 0)
+        posicion = dtrNivel->Selected() ? dtrNivel->Selected()->AbsoluteIndex() : total;
+
+    // The runs of indices to probe, in order: "Anterior" backwards from the
+    // node before, "Siguiente" forwards from the node after, "Todo" forwards
+    // around the whole tree, the selected node last.
+    struct Tramo {
+        int desde, hasta, paso;
+    };
+    std::vector<Tramo> tramos;
+    switch (FrmBusqNivel->RdoGrpOpc->ItemIndex()) {
+    case 0: tramos = {{posicion - 1, 0, -1}}; break;
+    case 1: tramos = {{posicion + 1, total - 1, 1}}; break;
+    case 2: tramos = {{posicion + 1, total - 1, 1}, {0, qMin(posicion, total - 1), 1}}; break;
+    default: break;
+    }
+
+    const QString buscado = UpperCase(FrmBusqNivel->EdtValorBusq->Text());
+    for (const Tramo &t : tramos)
+        for (int i = t.desde; t.paso > 0 ? i <= t.hasta : i >= t.hasta; i += t.paso) {
+            TTreeNode *nodo = nodos.GetNodeFromIndex(i);
+            if (Pos(buscado, UpperCase(nodo->Text())) > 0) {
+                dtrNivel->SetSelected(nodo);
+                return;
+            }
+        }
+    MessageDlg(QStringLiteral("Nivel No Existente."), mtError, mbOK, 0);
 }
 
 namespace {
@@ -370,6 +449,7 @@ void TfrmGnOsgar::AdicionarSubNivel1Click(TObject *Sender)
 void TfrmGnOsgar::adicionar(int16_t siguiente, const QString &caption)
 {
     comprobarPermisos();
+    exigirArbolDeLaEmpresa(dblcArbol);
     frmFerulAdd->SetCaption(caption);
     frmFerulAdd->FsiguienteNivel = siguiente;
     frmFerulAdd->ShowModal();
@@ -466,7 +546,7 @@ void InsertarNivel(int32_t empresa, int32_t arbol, int32_t nivel, int32_t codigo
     frmGnOsgar->dtrNivel->Items().Clear();
     frmGnOsgar->dtrNivel->Construir();
     dm.qryGrafica->Locate(QStringLiteral("rmt_osgar"), numero);
-    dm.qryGnferul->Locate(QStringLiteral("rmt_osgar"), numero);
+    dm.qryGnferul->Locate(QStringLiteral("cod_empr;rmt_osgar"), QVariantList{empresa, numero});
     adjuntarAfterScroll();
     abrirDependientes();
 }
@@ -474,6 +554,7 @@ void InsertarNivel(int32_t empresa, int32_t arbol, int32_t nivel, int32_t codigo
 void TfrmGnOsgar::Eliminar1Click(TObject *Sender)
 {
     (void)Sender;
+    exigirArbolDeLaEmpresa(dblcArbol);
     TDtmGnOsgar &dm = *DtmGnOsgar;
     if (!dm.qryGnferul->Active())
         dm.qryGnferul->Open();

@@ -31,6 +31,12 @@ public:
     void Eliminar1Click(TObject *Sender);
     void dtrNivelChange(TObject *Sender, TTreeNode *Node);
     void dtrNivelChanging(TObject *Sender, TTreeNode *Node, bool &AllowChange);
+    void SpeedButton5Click(TObject *Sender);
+
+    // Selects the next node, in the search dialog's direction, whose caption
+    // holds the dialog's text (ASCII letters in either case); says so when
+    // there is none.
+    void BusquedaNodo();
 
     TPanel *Panel1;
     TLabel *Lblcod_arbo;

@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   postgresql postgresql-client
   fonts-liberation poppler-utils python3
+  qt6-translations-l10n
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "data/SqlParams.h"
 #include "rtl/Exceptions.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -139,15 +140,18 @@ QString CheckReadingStatement(const QString &text, const QString &provider)
 
 BoundStatement BindParams(const QString &text, const QVector<ParamData> &params)
 {
+    // The first parameter of each name.
+    QHash<QString, const ParamData *> byName;
+    byName.reserve(params.size());
+    for (const ParamData &p : params) {
+        const QString key = SqlParamKey(p.name);
+        if (!byName.contains(key))
+            byName.insert(key, &p);
+    }
     BoundStatement bound;
     qsizetype copied = 0;
     for (const SqlParamMarker &m : FindSqlParams(text)) {
-        const ParamData *param = nullptr;
-        for (const ParamData &p : params)
-            if (p.name.compare(m.name, Qt::CaseInsensitive) == 0) {
-                param = &p;
-                break;
-            }
+        const ParamData *param = byName.value(SqlParamKey(m.name));
         if (!param)
             throw EDatabaseError(QStringLiteral("No value was sent for parameter %1").arg(m.name));
         bool ok = true;

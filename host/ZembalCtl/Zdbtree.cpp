@@ -1,5 +1,7 @@
 #include "Zdbtree.h"
 
+#include "data/DBClient.h"
+
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <vector>
@@ -134,6 +136,30 @@ struct TZMDBTree::KeyMap : FlatTable<TTreeNode *> {};
 
 TZMDBTree::TZMDBTree(QWidget *parent) : TTreeView(parent), keys_(std::make_unique<KeyMap>())
 {
+    // Clearing the nodes resets the model, which closes every branch.
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { rememberOpenBranches(); });
+}
+
+void TZMDBTree::rememberOpenBranches()
+{
+    if (Items().Count() == 0)
+        return;
+    openKeys_.clear();
+    for (const TTreeNode *node = Items().GetFirstNode(); node; node = node->GetNext())
+        if (node->HasChildren() && isExpanded(IndexOf(node)))
+            openKeys_.push_back(KeyOf(node));
+}
+
+QVariantList TZMDBTree::source() const
+{
+    TDataSet *ds = DataSet();
+    QVariantList from{QVariant::fromValue(static_cast<void *>(ds))};
+    if (auto *client = dynamic_cast<TClientDataSet *>(ds)) {
+        from << client->ProviderName() << client->CommandText();
+        for (const ParamData &p : client->Params().Data())
+            from << p.value;
+    }
+    return from;
 }
 
 TZMDBTree::~TZMDBTree() = default;
@@ -206,6 +232,9 @@ void TZMDBTree::Construir()
     TDataSet *ds = DataSet();
     if (!ds || !ds->Active())
         return;
+    const QVariantList from = source();
+    const bool sameTree = from == builtFrom_;
+    builtFrom_ = from;
     const TField *keyField = ds->FieldByName(campoLlave_);
     const TField *parentField = ds->FieldByName(campoBusqueda_);
     const TField *captionField = ds->FieldByName(campoDespliegue_);
@@ -344,6 +373,12 @@ void TZMDBTree::Construir()
             }
         }
     }
+
+    if (sameTree)
+        for (int32_t key : openKeys_)
+            if (TTreeNode *node = NodeOfKey(key))
+                node->SetExpanded(true);
+    openKeys_.clear();
 
     TTreeNode *first = Items().GetFirstNode();
     selectQuietly(first);

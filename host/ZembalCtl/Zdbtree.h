@@ -19,6 +19,9 @@
 //   node of that key, and the dataset, moved by Locate, stands on the first
 //   row of that key for any of them.
 // - Each node's Data carries its row's key (KeyOf reads it).
+// - A rebuild of the same tree (the same query with the same parameter values
+//   as the build before) opens again the branches that were open when its
+//   nodes were cleared, for the nodes of the same keys.
 // - Afterwards the first node of the flat order is the selected node and the
 //   dataset stands on its row, by one Locate (one AfterScroll), without
 //   OnChanging or OnChange. With no rows, nothing is selected and the dataset
@@ -50,6 +53,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QVariantList>
 #include <cstdint>
 #include <memory>
 
@@ -111,6 +115,10 @@ private:
     void selectQuietly(TTreeNode *node);
     void bindDataSet();
     void dataSetScrolled();
+    // The keys of the open branches, taken before the nodes go.
+    void rememberOpenBranches();
+    // What the nodes are built from: the dataset, its query and parameters.
+    QVariantList source() const;
 
     QPointer<TDataSource> dataSource_;
     QPointer<TDataSet> boundDataSet_;
@@ -120,6 +128,8 @@ private:
     QString campoBusqueda_;
     QString campoDespliegue_;
     bool onDemand_ = false;
+    QVariantList builtFrom_;
+    std::vector<int32_t> openKeys_;
 
     // The first node of each key, for the nodes of Items().Generation()
     // generation_.

@@ -3,9 +3,11 @@
 #include "data/DBFilter.h"
 #include "data/DBStore.h"
 #include "data/DBValues.h"
+#include "data/SqlParams.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -1216,12 +1218,20 @@ TParam &TParams::CreateParam(TFieldType type, const QString &name, TParamType pa
 
 void TParams::Assign(const QStringList &names)
 {
+    // Each name keeps the first parameter of its name, with its type and value.
+    QHash<QString, size_t> kept;
+    kept.reserve(qsizetype(items_.size()));
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const QString key = SqlParamKey(items_[i]->Name());
+        if (!kept.contains(key))
+            kept.insert(key, i);
+    }
     std::vector<std::unique_ptr<TParam>> next;
+    next.reserve(size_t(names.size()));
     for (const QString &name : names) {
-        auto it = std::find_if(items_.begin(), items_.end(),
-                               [&](const std::unique_ptr<TParam> &p) { return p && sameName(p->Name(), name); });
-        if (it != items_.end()) {
-            next.push_back(std::move(*it));
+        const auto it = kept.constFind(SqlParamKey(name));
+        if (it != kept.constEnd() && items_[*it]) {
+            next.push_back(std::move(items_[*it]));
             next.back()->name_ = name;
         } else {
             next.push_back(std::make_unique<TParam>(name, ftUnknown, ptInput));

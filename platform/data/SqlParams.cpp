@@ -1,5 +1,6 @@
 #include "data/SqlParams.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -44,13 +45,17 @@ QVector<SqlParamMarker> FindSqlParams(const QString &text)
 QStringList SqlParamNames(const QString &text)
 {
     QStringList names;
+    QSet<QString> seen;
     for (const SqlParamMarker &m : FindSqlParams(text)) {
-        bool seen = false;
-        for (const QString &n : names)
-            if (n.compare(m.name, Qt::CaseInsensitive) == 0)
-                seen = true;
-        if (!seen)
+        if (!seen.contains(SqlParamKey(m.name))) {
+            seen.insert(SqlParamKey(m.name));
             names << m.name;
+        }
     }
     return names;
+}
+
+QString SqlParamKey(const QString &name)
+{
+    return name.toCaseFolded();
 }

@@ -16,3 +16,6 @@ struct SqlParamMarker {
 QVector<SqlParamMarker> FindSqlParams(const QString &text);
 // The distinct names in order of first appearance, compared case-insensitively.
 QStringList SqlParamNames(const QString &text);
+// A name as names are compared: two names are the same parameter when their
+// keys are equal.
+QString SqlParamKey(const QString &name);

@@ -82,6 +82,11 @@ bool StartsWith(const QString &s, const QString &prefix)
     return s.startsWith(prefix, Qt::CaseSensitive);
 }
 
+qsizetype Pos(const QString &substr, const QString &s)
+{
+    return substr.isEmpty() ? 0 : s.indexOf(substr, 0, Qt::CaseSensitive) + 1;
+}
+
 QStringList Split(const QString &s, const QString &separator, int maxCount)
 {
     QStringList parts;

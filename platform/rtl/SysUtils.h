@@ -19,6 +19,9 @@ bool TryStrToInt(const QString &s, int32_t &value);
 QString IntToStr(int64_t value);
 // Case-sensitive prefix test.
 bool StartsWith(const QString &s, const QString &prefix);
+// Where substr first occurs in s, counted from 1 (case-sensitive); 0 when it
+// does not occur or is empty.
+qsizetype Pos(const QString &substr, const QString &s);
 // Splits at each occurrence of separator; with maxCount > 0 at most maxCount
 // parts, the last holding the rest of the text.
 QStringList Split(const QString &s, const QString &separator, int maxCount = 0);

@@ -127,3 +127,34 @@ TEST(Params, DeclaredWithoutCommandTextAreTheWholeList)
 }
 
 }
+
+namespace {
+
+TEST(Params, OfALongTextAreEachNameOnceInOrderKeepingTheirValues)
+{
+    // 60,000 markers over 30,000 names, each name written twice in two cases.
+    constexpr int names = 30000;
+    QString text = QStringLiteral("select * from t where k in (");
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < names; ++i)
+            text += (round == 0 ? QStringLiteral(":p%1, ") : QStringLiteral(":P%1, ")).arg(i);
+    text += QStringLiteral(":p0)");
+    TClientDataSet ds;
+    ds.SetCommandText(text);
+    ASSERT_EQ(ds.Params().Count(), names);
+    for (int i = 0; i < names; i += 997)
+        EXPECT_EQ(ds.Params()[i].Name(), QStringLiteral("p%1").arg(i));
+    ds.ParamByName(QStringLiteral("P29999")).SetAsInteger(7);
+
+    // The same names in another order: each keeps its parameter.
+    QString reversed = QStringLiteral("where k in (");
+    for (int i = names - 1; i >= 0; --i)
+        reversed += QStringLiteral(":p%1,").arg(i);
+    ds.SetCommandText(reversed + QStringLiteral(":new)"));
+    ASSERT_EQ(ds.Params().Count(), names + 1);
+    EXPECT_EQ(ds.Params()[0].Name(), QStringLiteral("p29999"));
+    EXPECT_EQ(ds.Params()[0].AsInteger(), 7);
+    EXPECT_EQ(ds.Params()[names].Name(), QStringLiteral("new"));
+}
+
+}

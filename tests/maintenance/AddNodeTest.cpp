@@ -49,6 +49,20 @@ void nodo57(const ModuleDatabase &db)
     db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) VALUES (1, 58, 1, 'CC', 3, 1, 301, 57)");
 }
 
+// Tree 1 grows taller than its view: thirty more top nodes, then a chain of
+// three levels at the end, 130 (depth 1), 131 (depth 2) and 132 (depth 3).
+void arbolLargo(const ModuleDatabase &db)
+{
+    db.Exec("INSERT INTO gn_nivel (cod_empr, cod_arbo, ide_arbo, num_nive, cod_nive, nom_nive, ide_nive) VALUES (1, 1, 'CC', 3, 2, 'Banco', 302)");
+    const char *insert = "INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) "
+                         "VALUES (1, ?, 1, 'CC', ?, ?, ?, ?)";
+    for (int n = 100; n < 130; ++n)
+        db.Exec(insert, {n, 1, 1, 101, 0});
+    db.Exec(insert, {130, 1, 2, 102, 0});
+    db.Exec(insert, {131, 2, 3, 203, 130});
+    db.Exec(insert, {132, 3, 1, 301, 131});
+}
+
 } // namespace
 
 TEST_F(AddNode, PermissionLettersOfTheThirdArgument)
@@ -202,20 +216,139 @@ TEST_F(AddNode, TheNewRowTakesItsPlaceAndTheTreeStandsOnIt)
     }
 }
 
-TEST_F(AddNode, ACodeWithoutDefinitionIsAddedButNotShown)
+// The rebuild after an add keeps the branches the user opened, and the new
+// node is in view with its parents open, also at the far end of a tree
+// taller than its view.
+TEST_F(AddNode, TheTreeKeepsItsOpenBranchesAndShowsTheNewNode)
+{
+    arbolLargo(db);
+    start();
+    struct Case {
+        const char *what;
+        int node;
+        bool subNivel;
+    };
+    const Case cases[] = {{"a level beside node 132 of depth 3", 132, false}, {"a sub-level of depth 3 under node 131", 131, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        db.Exec("DELETE FROM gn_osgar WHERE rmt_osgar > 132");
+        elegirArbol(1);
+        AbrirRama(10);
+        AbrirRama(11);
+        clicNodo(c.node);
+        const int nuevo = maximoEmpresa(1) + 1;
+        ASSERT_EQ(elegir(c.subNivel ? frmGnOsgar->AdicionarSubNivel1 : frmGnOsgar->AdicionarNivel1, aceptar("2")), 1);
+        ASSERT_EQ(seleccionado(), nuevo);
+        EXPECT_EQ(frmGnOsgar->dtrNivel->NodeOfKey(nuevo)->Parent(), frmGnOsgar->dtrNivel->NodeOfKey(131));
+        EXPECT_TRUE(NodoALaVista(nuevo));
+        for (int abierta : {10, 11, 130, 131})
+            EXPECT_TRUE(RamaAbierta(abierta)) << abierta;
+        EXPECT_FALSE(RamaAbierta(20)) << "a branch the user did not open";
+    }
+}
+
+// A node without a definition at its depth would never show, and nobody
+// could delete it: Accept refuses its code, typed and confirmed with Enter.
+TEST_F(AddNode, ACodeWithoutDefinitionIsRefused)
 {
     start();
     elegirArbol(1);
     clicNodo(20);
-    const int nuevo = maximoEmpresa(1) + 1;
-    const int nodes = frmGnOsgar->dtrNivel->Items().Count();
-    // Enter without leaving the edit: the code is not checked against the list.
-    ASSERT_EQ(elegir(frmGnOsgar->AdicionarSubNivel1, aceptar("7")), 1);
-    EXPECT_EQ(fila(1, nuevo), (QVariantList{1, "CC", 3, 7, QVariant(), 20, "ADMIN", "A"}));
-    EXPECT_EQ(frmGnOsgar->dtrNivel->NodeOfKey(nuevo), nullptr);
-    EXPECT_EQ(frmGnOsgar->dtrNivel->Items().Count(), nodes);
-    EXPECT_EQ(dm->qryGnferulrmt_osgar->AsInteger(), nuevo) << "qryGnferul stands on the new row";
-    EXPECT_EQ(dm->qryGraficarmt_osgar->AsInteger(), seleccionado()) << "qryGrafica where the rebuild left it";
+    const int before = filas();
+    for (TMenuItem *item : {frmGnOsgar->AdicionarNivel1, frmGnOsgar->AdicionarSubNivel1}) {
+        for (const char *codigo : {"999", "7777", "888"}) {
+            SCOPED_TRACE(item->objectName().toStdString() + " " + codigo);
+            bool abierto = false;
+            ASSERT_EQ(elegir(item, [&](TfrmFerulAdd &f) {
+                          aceptar(QString::fromUtf8(codigo))(f);
+                          abierto = f.Visible() && f.ModalResult() == mrNone;
+                          QTest::keyClick(f.edtCodFerul, Qt::Key_Escape);
+                      }),
+                      1);
+            EXPECT_TRUE(abierto) << "the dialog stays open";
+            EXPECT_EQ(presenter.Texts(), QStringList{"No existe una definición de nivel con ese código"});
+            presenter.Clear();
+            EXPECT_EQ(filas(), before);
+            EXPECT_EQ(seleccionado(), 20);
+        }
+    }
+}
+
+// Nothing is added while no tree of the current company is chosen: before
+// the first choice, after a company change (the tree of the company before
+// still shows), and in a company without trees.
+TEST_F(AddNode, NothingIsAddedWithoutATreeOfTheCurrentCompany)
+{
+    db.Exec("INSERT INTO gn_empre (cod_empr, nom_empr, nit_empr, emp_defa) VALUES (3, 'Empresa Tres', '900.3', 'N')");
+    start();
+    struct Case {
+        const char *what;
+        int empresa; // 0: no change
+    };
+    const Case cases[] = {{"no tree chosen yet", 0}, {"another company", 2}, {"a company without trees", 3}};
+    const int before = filas();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.empresa) {
+            elegirEmpresa(1);
+            elegirArbol(1);
+            clicNodo(20);
+            abrirPopup();
+            ASSERT_TRUE(frmGnOsgar->AdicionarSubNivel1->Enabled());
+            elegirEmpresa(c.empresa);
+        }
+        EXPECT_TRUE(frmGnOsgar->dblcArbol->Text().isEmpty());
+        abrirPopup();
+        EXPECT_FALSE(frmGnOsgar->AdicionarNivel1->Enabled());
+        EXPECT_FALSE(frmGnOsgar->AdicionarSubNivel1->Enabled());
+        EXPECT_FALSE(frmGnOsgar->Eliminar1->Enabled());
+
+        // Neither the shortcuts nor the handlers themselves add anything.
+        int veces = 0;
+        TModalHookScope hook([&](TForm &shown) {
+            if (&shown == frmFerulAdd) {
+                ++veces;
+                aceptar("3")(*frmFerulAdd);
+            }
+        });
+        activarPrincipal();
+        frmGnOsgar->dtrNivel->setFocus();
+        QTest::keyClick(frmGnOsgar->dtrNivel, Qt::Key_Insert);
+        QTest::keyClick(frmGnOsgar->dtrNivel, Qt::Key_Insert, Qt::ControlModifier);
+        EXPECT_TRUE(presenter.Messages.empty()) << presenter.Texts().join(" | ").toStdString();
+        for (TMenuItem *item : {frmGnOsgar->AdicionarNivel1, frmGnOsgar->AdicionarSubNivel1})
+            Application.Guard([&] { item->Click(); });
+        EXPECT_EQ(veces, 0);
+        EXPECT_EQ(presenter.Texts(), QStringList(2, QStringLiteral("Seleccione primero un árbol de la empresa")));
+        presenter.Clear();
+        EXPECT_EQ(filas(), before);
+    }
+    EXPECT_EQ(filas("cod_empr = 0 OR cod_arbo = 0"), 0);
+
+    // Once a tree of the company is chosen, adding works again.
+    db.Exec("INSERT INTO gn_nivel (cod_empr, cod_arbo, ide_arbo, num_nive, cod_nive, nom_nive, ide_nive) VALUES (2, 1, 'CC', 1, 2, 'Region', 602)");
+    elegirEmpresa(2);
+    elegirArbol(1);
+    ASSERT_EQ(elegir(frmGnOsgar->AdicionarNivel1, aceptar("2")), 1);
+    EXPECT_EQ(fila(2, maximoEmpresa(2)), (QVariantList{1, "CC", 1, 2, 602, 0, "ADMIN", "A"}));
+}
+
+// Node numbers repeat across companies: the record grid and the audit line
+// stand on the new node's own row.
+TEST_F(AddNode, TheRecordGridStandsOnTheNewRowOfItsOwnCompany)
+{
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante, act_usua) "
+            "VALUES (2, 43, 1, 'CC', 1, 1, 601, 0, 'OTRA')");
+    gStCodiUsua = "PEDRO";
+    start();
+    elegirArbol(1);
+    clicNodo(21);
+    ASSERT_EQ(elegir(frmGnOsgar->AdicionarNivel1, aceptar("3")), 1);
+    ASSERT_EQ(seleccionado(), 43);
+    EXPECT_EQ(dm->qryGnferulcod_empr->AsInteger(), 1);
+    EXPECT_EQ(dm->qryGnferulrmt_osgar->AsInteger(), 43);
+    EXPECT_EQ(frmGnOsgar->DBEUsuario->Text(), "PEDRO");
+    EXPECT_EQ(dm->qryGnferulDtfNmbNivel->AsString(), "Planta");
 }
 
 // The other user draws the same number between this add's draw and its

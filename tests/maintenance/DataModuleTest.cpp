@@ -130,7 +130,7 @@ TEST_F(DataModule, SelectedNodeBringsItsChildrenAndSiblings)
     EXPECT_NE(ints(Values(dm->qryDepen, "rmt_osgar")), (QList<int>{40}));
 }
 
-TEST_F(DataModule, LevelNameOfEveryRowUsesTheCurrentCompany)
+TEST_F(DataModule, LevelNameOfEveryRowUsesItsOwnCompany)
 {
     dm->qryGnferul->Open();
     EXPECT_EQ(dm->qryGnferul->RecordCount(), 9) << "every row of every company";
@@ -142,10 +142,16 @@ TEST_F(DataModule, LevelNameOfEveryRowUsesTheCurrentCompany)
     EXPECT_EQ(nameOf(1, 10), "Gerencia");
     EXPECT_EQ(nameOf(1, 30), "Caja");
     EXPECT_EQ(nameOf(1, 42), "") << "a node without a definition";
-    // Company 2's row is named with the current company's definition of the
-    // same tree, identifier, depth and code.
-    EXPECT_EQ(nameOf(2, 5), "Gerencia");
+    // Company 2's row is named with its own company's definition, whichever
+    // company is current.
+    EXPECT_EQ(nameOf(2, 5), "Division");
     EXPECT_EQ(dm->qryGnferuldtfNmbEmpresa->AsString(), "Empresa Dos");
+    Application.Tag = 2;
+    dm->qryGnferul->Close();
+    dm->qryGnferul->Open();
+    EXPECT_EQ(nameOf(1, 10), "Gerencia");
+    EXPECT_EQ(nameOf(2, 5), "Division");
+    Application.Tag = 1;
 
     // A definition removed: the row stays listed with an empty name.
     db.Exec("DELETE FROM gn_nivel WHERE cod_empr = 1 AND cod_arbo = 1 AND num_nive = 3");

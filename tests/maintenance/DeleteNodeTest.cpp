@@ -64,6 +64,29 @@ TEST_F(DeleteNode, ALeafWithSiblings)
     EXPECT_FALSE(dm->qryGnferul->Locate("rmt_osgar", 21));
 }
 
+// The rebuild after a delete keeps the branches the user opened; the node it
+// leaves selected is in view.
+TEST_F(DeleteNode, TheTreeKeepsItsOpenBranches)
+{
+    for (int n = 100; n < 130; ++n)
+        db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) "
+                "VALUES (1, ?, 1, 'CC', 2, 1, 201, 11)",
+                {n});
+    start();
+    elegirArbol(1);
+    AbrirRama(10);
+    AbrirRama(11);
+    clicNodo(129); // the last child of 11, at the far end of the tree
+    ASSERT_TRUE(eliminar());
+    EXPECT_EQ(frmGnOsgar->dtrNivel->NodeOfKey(129), nullptr);
+    EXPECT_TRUE(RamaAbierta(10));
+    EXPECT_TRUE(RamaAbierta(11));
+    EXPECT_FALSE(RamaAbierta(20));
+    const int seleccionado = TZMDBTree::KeyOf(frmGnOsgar->dtrNivel->Selected());
+    EXPECT_EQ(seleccionado, dm->qryGraficarmt_osgar->AsInteger());
+    EXPECT_TRUE(NodoALaVista(seleccionado));
+}
+
 TEST_F(DeleteNode, TheOnlyNodeOfATreeAndThenAFirstNodeWithItsCode)
 {
     start();
@@ -146,4 +169,37 @@ TEST_F(DeleteNode, OnlyTheRowOfTheNodesOwnCompany)
     EXPECT_TRUE(existe(2, 5));
     EXPECT_EQ(frmGnOsgar->dtrNivel->NodeOfKey(7), nullptr);
     EXPECT_NE(frmGnOsgar->dtrNivel->NodeOfKey(5), nullptr);
+}
+
+// A company change leaves the tree of the company before on the screen:
+// nothing of it is deleted, by the menu, by Del or by the handler, until a
+// tree of the new company is chosen.
+TEST_F(DeleteNode, NothingIsDeletedAfterACompanyChangeUntilATreeIsChosen)
+{
+    start();
+    elegirArbol(1);
+    clicNodo(21);
+    abrirPopup();
+    ASSERT_TRUE(frmGnOsgar->Eliminar1->Enabled());
+    const int before = filas();
+    elegirEmpresa(2);
+    EXPECT_FALSE(frmGnOsgar->Eliminar1->Enabled());
+    EXPECT_TRUE(frmGnOsgar->dblcArbol->Text().isEmpty()) << "no tree of company 2 is chosen";
+    EXPECT_FALSE(eliminar());
+    activarPrincipal();
+    frmGnOsgar->dtrNivel->setFocus();
+    QTest::keyClick(frmGnOsgar->dtrNivel, Qt::Key_Delete);
+    EXPECT_TRUE(presenter.Messages.empty()) << presenter.Texts().join(" | ").toStdString();
+    Application.Guard([] { frmGnOsgar->Eliminar1->Click(); });
+    EXPECT_EQ(presenter.Texts(), QStringList{"Seleccione primero un árbol de la empresa"});
+    presenter.Clear();
+    EXPECT_EQ(filas(), before);
+    EXPECT_TRUE(existe(1, 21));
+    EXPECT_EQ(frmGnOsgar->dtrNivel->Items().Count(), 0) << "nothing rebuilt";
+
+    // Company 2's own tree: its leaf goes.
+    elegirArbol(1);
+    ASSERT_TRUE(eliminar());
+    EXPECT_FALSE(existe(2, 5));
+    EXPECT_TRUE(existe(1, 21));
 }

@@ -283,6 +283,25 @@ TEST_F(MainForm, SelectionPlacesTheRecordGridOnTheNode)
     EXPECT_NE(dm->qryGnferulrmt_osgar->AsInteger(), 50);
 }
 
+// Node numbers repeat across companies: the record grid and the audit line
+// show the selected node's own row, though another company's row of that
+// number comes first among the records.
+TEST_F(MainForm, SelectionPlacesTheRecordGridOnTheNodesOwnCompany)
+{
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante, act_usua) "
+            "VALUES (2, 50, 1, 'CC', 1, 1, 601, 0, 'OTRA')");
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante, act_usua) "
+            "VALUES (1, 50, 1, 'CC', 2, 2, 202, 11, 'PROPIA')");
+    start();
+    ElegirArbol(1);
+    ClicNodo(20);
+    ClicNodo(50);
+    EXPECT_EQ(dm->qryGnferulcod_empr->AsInteger(), 1);
+    EXPECT_EQ(dm->qryGnferulrmt_osgar->AsInteger(), 50);
+    EXPECT_EQ(frmGnOsgar->DBEUsuario->Text(), "PROPIA");
+    EXPECT_EQ(dm->qryGnferulDtfNmbNivel->AsString(), "Tesoreria");
+}
+
 TEST_F(MainForm, PopupOffersWhatSuitsTheCurrentNode)
 {
     // Tree 1 also gets a node of depth 4 under node 30.

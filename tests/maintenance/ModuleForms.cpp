@@ -89,6 +89,33 @@ void ClicNodo(int rmtOsgar)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
 }
 
+void AbrirRama(int rmtOsgar)
+{
+    TTreeNode *node = frmGnOsgar->dtrNivel->NodeOfKey(rmtOsgar);
+    ASSERT_NE(node, nullptr) << rmtOsgar;
+    node->SetExpanded(true);
+}
+
+bool RamaAbierta(int rmtOsgar)
+{
+    const TTreeNode *node = frmGnOsgar->dtrNivel->NodeOfKey(rmtOsgar);
+    return node && node->Expanded();
+}
+
+bool NodoALaVista(int rmtOsgar)
+{
+    TZMDBTree *tree = frmGnOsgar->dtrNivel;
+    const TTreeNode *node = tree->NodeOfKey(rmtOsgar);
+    if (!node)
+        return false;
+    for (const TTreeNode *p = node->Parent(); p; p = p->Parent())
+        if (!p->Expanded())
+            return false;
+    QCoreApplication::processEvents();
+    const QRect line = tree->visualRect(tree->IndexOf(node));
+    return !line.isEmpty() && tree->viewport()->rect().contains(line.center());
+}
+
 void ModuleForms::elegirArbol(int codArbo)
 {
     ElegirArbol(codArbo);
@@ -97,6 +124,16 @@ void ModuleForms::elegirArbol(int codArbo)
 void ModuleForms::clicNodo(int rmtOsgar)
 {
     ClicNodo(rmtOsgar);
+}
+
+void ModuleForms::elegirEmpresa(int codEmpr)
+{
+    TZComboBox *empresas = frmGnOsgar->ComboEmpresa;
+    const int i = empresas->Codigos().IndexOf(QString::number(codEmpr));
+    ASSERT_GE(i, 0) << "no company " << codEmpr;
+    empresas->setCurrentIndex(i);
+    emit empresas->activated(i);
+    ASSERT_EQ(Application.Tag, codEmpr);
 }
 
 void ModuleForms::activarPrincipal()

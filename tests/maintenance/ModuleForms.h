@@ -44,6 +44,8 @@ protected:
     void elegirArbol(int codArbo);
     // The user clicks the node of a node number.
     void clicNodo(int rmtOsgar);
+    // The user chooses the company of that code in the company list.
+    void elegirEmpresa(int codEmpr);
     // The main window becomes the active one, as it does when a dialog over
     // it closes (the offscreen platform leaves that to the test).
     void activarPrincipal();
@@ -70,6 +72,14 @@ protected:
 void ElegirArbol(int codArbo);
 // The user clicks the node of a node number in the main window's tree.
 void ClicNodo(int rmtOsgar);
+
+// The user opens the branch of a node (its children show).
+void AbrirRama(int rmtOsgar);
+// Whether the node's branch is open.
+bool RamaAbierta(int rmtOsgar);
+// Whether the user sees the node: its parents open and its line inside the
+// tree's viewport.
+bool NodoALaVista(int rmtOsgar);
 
 // The user types into the code edit, after clicking into it.
 void Teclear(TfrmFerulAdd &dialogo, const QString &texto);

@@ -17,6 +17,14 @@ TEST(UpperCase, ChangesAsciiLettersOnly)
     EXPECT_EQ(UpperCase(QString::fromUtf16(u"andes ñá Zz")), QString::fromUtf16(u"ANDES ñá ZZ"));
 }
 
+TEST(Pos, CountsFromOneAndFindsNoEmptyText)
+{
+    EXPECT_EQ(Pos(QStringLiteral("ja"), QStringLiteral("Caja")), 3);
+    EXPECT_EQ(Pos(QStringLiteral("CA"), QStringLiteral("Caja")), 0);
+    EXPECT_EQ(Pos(QString(), QStringLiteral("Caja")), 0);
+    EXPECT_EQ(Pos(QStringLiteral("a"), QString()), 0);
+}
+
 TEST(StrToInt, AcceptsAndRefuses)
 {
     struct Case { const char16_t *text; bool ok; int32_t value; };

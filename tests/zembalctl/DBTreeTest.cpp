@@ -318,6 +318,32 @@ TEST_F(DBTreeTest, ClearedNodesAreForgotten)
     EXPECT_EQ(flat(*tree), QStringList{"suelto #7"});
 }
 
+TEST_F(DBTreeTest, ARebuildOfTheSameTreeOpensTheBranchesThatWereOpen)
+{
+    ds.Params().CreateParam(ftInteger, QStringLiteral("cod_arbo")).SetAsInteger(1);
+    loadLevels();
+    tree->Construir();
+    const auto open = [this] {
+        QStringList out;
+        for (int i = 0; i < tree->Items().Count(); ++i)
+            if (const TTreeNode *n = tree->Items()[i]; n->Expanded())
+                out << n->Text();
+        return out;
+    };
+    for (int key : {1, 2, 5})
+        node(key)->SetExpanded(true);
+    node(2)->Collapse(false); // A1 opened and closed again
+    tree->Items().Clear();
+    tree->Construir();
+    EXPECT_EQ(open(), (QStringList{"A", "B"}));
+
+    // Another tree: the same rows of other parameters start closed.
+    ds.ParamByName(QStringLiteral("cod_arbo")).SetAsInteger(2);
+    tree->Items().Clear();
+    tree->Construir();
+    EXPECT_EQ(open(), QStringList{});
+}
+
 TEST_F(DBTreeTest, ClosingTheDataSetLeavesTheNodes)
 {
     loadLevels();
