@@ -20,14 +20,13 @@
 #include "maintenance/UGnBusqu.h"
 #include "maintenance/Ugnosgar.h"
 #include "rtl/SysUtils.h"
+#include "WidgetBench.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -124,17 +123,12 @@ private:
     std::vector<QString> captions_;
 };
 
-// One session at a time, kept while the benchmark of its size runs (it is
-// called again for each count of iterations).
+// One session at a time; the next size stops the module before starting it again.
 std::unique_ptr<Session> gSession;
 
 Session &session(int count)
 {
-    if (!gSession || gSession->count() != count) {
-        gSession.reset();
-        gSession = std::make_unique<Session>(count);
-    }
-    return *gSession;
+    return KeptSession(gSession, count);
 }
 
 double seconds(Clock::time_point from, Clock::time_point to)
@@ -187,23 +181,12 @@ void BM_SearchAllWithoutMatch(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    RegisterZGnOsgarServer();
-    benchmark::RegisterBenchmark("BM_SearchAllWithoutMatch", BM_SearchAllWithoutMatch)
-        ->Arg(10000)->Arg(100000)->MinTime(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    int rc = 0;
-    try {
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        rc = 1;
-    }
-    gSession.reset();
-    benchmark::Shutdown();
-    return rc;
+    return RunWidgetBenchmarks(
+        argc, argv,
+        [] {
+            RegisterZGnOsgarServer();
+            benchmark::RegisterBenchmark("BM_SearchAllWithoutMatch", BM_SearchAllWithoutMatch)
+                ->Arg(10000)->Arg(100000)->MinTime(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+        },
+        [] { gSession.reset(); });
 }

@@ -29,6 +29,7 @@
 #include "forms/Dialogs.h"
 #include "maintenance/DGnOsgar.h"
 #include "maintenance/Ugnosgar.h"
+#include "WidgetBench.h"
 
 #include <QApplication>
 #include <QTreeView>
@@ -38,7 +39,6 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -214,17 +214,12 @@ private:
     Binds graficaBinds_;
 };
 
-// One session at a time: the benchmarks of a size run one after the other,
-// and the next size stops the module before starting it again.
+// One session at a time; the next size stops the module before starting it again.
 std::unique_ptr<Session> gSession;
 
 Session &session(int count)
 {
-    if (!gSession || gSession->count() != count) {
-        gSession.reset();
-        gSession = std::make_unique<Session>(count);
-    }
-    return *gSession;
+    return KeptSession(gSession, count);
 }
 
 double timed(const std::function<void()> &f)
@@ -424,22 +419,11 @@ void registerBenchmarks()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    RegisterZGnOsgarServer();
-    registerBenchmarks();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    int rc = 0;
-    try {
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        rc = 1;
-    }
-    gSession.reset();
-    benchmark::Shutdown();
-    return rc;
+    return RunWidgetBenchmarks(
+        argc, argv,
+        [] {
+            RegisterZGnOsgarServer();
+            registerBenchmarks();
+        },
+        [] { gSession.reset(); });
 }

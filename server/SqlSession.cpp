@@ -1,9 +1,12 @@
 #include "SqlSession.h"
 
+#include "PgStatement.h"
 #include "SqlTypes.h"
+#include "SqlValues.h"
 #include "rtl/Exceptions.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
@@ -16,6 +19,7 @@
 #include <QSqlResult>
 #include <QUuid>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -76,52 +80,6 @@ void splitServer(const QString &server, QString &host, int &port)
     }
 }
 
-// A value as it is bound. A date and time goes as the local wall-clock time
-// in text, which both engines store unchanged in a timestamp column and read
-// back as local time (Qt would send PostgreSQL the UTC time, and read the
-// column back as local time).
-QVariant bindable(const QVariant &value)
-{
-    if (value.metaType().id() != QMetaType::QDateTime || value.isNull())
-        return value;
-    const QDateTime dt = value.toDateTime();
-    if (!dt.isValid())
-        return QVariant(QMetaType(QMetaType::QString));
-    return QLocale::c().toString(dt.toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-}
-
-// The texts of a column seen lately: a text met again shares the copy kept
-// before, so that a column repeating its texts (a name joined onto every row)
-// holds each of them once.
-class TextShare {
-public:
-    void share(QString &text)
-    {
-        if (text.isEmpty())
-            return;
-        QString &seen = slot(text);
-        if (seen.size() == text.size() && seen == text)
-            text = seen;
-        else
-            seen = text;
-    }
-    // The text of the characters, made only when not seen lately.
-    QString take(const QChar *chars, qsizetype size)
-    {
-        if (size == 0)
-            return QString(chars, size);
-        const QStringView text(chars, size);
-        QString &seen = slot(text);
-        if (seen.size() != size || QStringView(seen) != text)
-            seen = QString(chars, size);
-        return seen;
-    }
-
-private:
-    QString &slot(QStringView text) { return seen_[qHash(text) % seen_.size()]; }
-    std::array<QString, 64> seen_;
-};
-
 // --- SQLite: a reading statement run on the engine itself, each value read
 // straight into its column's type. Everything else the Qt driver would do is
 // done as it does it: the same values bound, the same values read (integers
@@ -142,22 +100,6 @@ QSqlError sqliteError(sqlite3 *db, const char *what, QSqlError::ErrorType type, 
                      QString::number(code));
 }
 
-// A value bound as NULL: an SQL NULL, or a null text, bytes, date or time.
-bool boundAsNull(const QVariant &value)
-{
-    if (value.isNull())
-        return true;
-    switch (value.typeId()) {
-    case QMetaType::QString: return static_cast<const QString *>(value.constData())->isNull();
-    case QMetaType::QByteArray: return static_cast<const QByteArray *>(value.constData())->isNull();
-    case QMetaType::QDateTime: return static_cast<const QDateTime *>(value.constData())->isNull();
-    case QMetaType::QDate: return static_cast<const QDate *>(value.constData())->isNull();
-    case QMetaType::QTime: return static_cast<const QTime *>(value.constData())->isNull();
-    case QMetaType::QUuid: return static_cast<const QUuid *>(value.constData())->isNull();
-    default: return false;
-    }
-}
-
 int bindText(sqlite3_stmt *statement, int index, const QString &text)
 {
     return sqlite3_bind_text16(statement, index, text.constData(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
@@ -165,7 +107,7 @@ int bindText(sqlite3_stmt *statement, int index, const QString &text)
 
 int bindSqlite(sqlite3_stmt *statement, int index, const QVariant &value)
 {
-    if (boundAsNull(value))
+    if (BoundAsNull(value))
         return sqlite3_bind_null(statement, index);
     switch (value.typeId()) {
     case QMetaType::QByteArray: {
@@ -194,12 +136,25 @@ struct SqliteFailure {
     throw SqliteFailure{std::move(error)};
 }
 
-DataPacket sqliteSelect(sqlite3 *db, const QString &sql, const QVariantList &values)
+// The progress handler that ends a statement past its time limit.
+int pastDeadline(void *deadline)
+{
+    return static_cast<QDeadlineTimer *>(deadline)->hasExpired() ? 1 : 0;
+}
+
+DataPacket sqliteSelect(sqlite3 *db, const QString &sql, const QVariantList &values, const SqlLimits &limits)
 {
     struct Statement {
+        sqlite3 *db = nullptr;
         sqlite3_stmt *handle = nullptr;
-        ~Statement() { sqlite3_finalize(handle); }
-    } statement;
+        ~Statement()
+        {
+            sqlite3_finalize(handle);
+            sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        }
+    } statement{db};
+    QDeadlineTimer deadline(std::chrono::seconds(limits.statementSeconds));
+    sqlite3_progress_handler(db, 1000, pastDeadline, &deadline);
     const void *tail = nullptr;
     int rc = sqlite3_prepare16_v2(db, sql.constData(), int((sql.size() + 1) * sizeof(QChar)), &statement.handle, &tail);
     if (rc != SQLITE_OK)
@@ -216,7 +171,7 @@ DataPacket sqliteSelect(sqlite3 *db, const QString &sql, const QVariantList &val
         sqliteFailed(QSqlError(QCoreApplication::translate("QSQLiteResult", "Parameter count mismatch"), QString(),
                                QSqlError::StatementError));
     for (int i = 0; i < int(values.size()); ++i) {
-        rc = bindSqlite(stmt, i + 1, bindable(values[i]));
+        rc = bindSqlite(stmt, i + 1, Bindable(values[i]));
         if (rc != SQLITE_OK)
             sqliteFailed(sqliteError(db, "Unable to bind parameters", QSqlError::StatementError, rc));
     }
@@ -261,10 +216,15 @@ DataPacket sqliteSelect(sqlite3 *db, const QString &sql, const QVariantList &val
         if (t.measure && !kept.isNull())
             t.longest = std::max(t.longest, TextLength(kept));
     };
+    qint64 bytes = 0;
     for (;;) {
         rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
             break;
+        if (rc == SQLITE_INTERRUPT && deadline.hasExpired())
+            throw EDatabaseError(limits.TimeExceeded());
+        if (rc == SQLITE_TOOBIG)
+            throw EDatabaseError(limits.AnswerExceeded());
         if (rc != SQLITE_ROW) {
             QSqlError error;
             if (rc == SQLITE_ERROR || rc == SQLITE_CONSTRAINT) {
@@ -279,7 +239,11 @@ DataPacket sqliteSelect(sqlite3 *db, const QString &sql, const QVariantList &val
         }
         for (int i = 0; i < columnCount; ++i) {
             Target &t = targets[size_t(i)];
-            switch (sqlite3_column_type(stmt, i)) {
+            const int type = sqlite3_column_type(stmt, i);
+            bytes += SqlLimits::ValueBytes(type == SQLITE_BLOB ? sqlite3_column_bytes(stmt, i)
+                                           : type == SQLITE_TEXT ? sqlite3_column_bytes16(stmt, i)
+                                                                 : 0);
+            switch (type) {
             case SQLITE_NULL:
                 t.values->emplaceBack();
                 break;
@@ -325,6 +289,8 @@ DataPacket sqliteSelect(sqlite3 *db, const QString &sql, const QVariantList &val
             }
         }
         ++packet.rowCount;
+        if (bytes > limits.answerBytes)
+            throw EDatabaseError(limits.AnswerExceeded());
     }
 
     for (int i = 0; i < columnCount; ++i) {
@@ -335,6 +301,15 @@ DataPacket sqliteSelect(sqlite3 *db, const QString &sql, const QVariantList &val
             packet.columns[i].size = int(t.longest);
     }
     return packet;
+}
+
+PGconn *pgHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    // The driver names the type of its handle as libpq declares it.
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
+        return *static_cast<PGconn *const *>(handle.constData());
+    return nullptr;
 }
 
 } // namespace
@@ -349,8 +324,8 @@ SqlEngine SqlEngineOf(const SignOn &signOn)
     throw EConnectionError(QStringLiteral("Unknown database protocol \"%1\": expected SQLITE or POSTGRESQL").arg(protocol));
 }
 
-SqlSession::SqlSession(const SignOn &signOn, Open mode)
-    : engine_(SqlEngineOf(signOn)), databaseName_(signOn.alias.trimmed())
+SqlSession::SqlSession(const SignOn &signOn, Open mode, const SqlLimits &limits)
+    : engine_(SqlEngineOf(signOn)), databaseName_(signOn.alias.trimmed()), limits_(limits)
 {
     static std::atomic<int> serial{0};
     connectionName_ = QStringLiteral("ZGnOsgar-%1").arg(++serial);
@@ -391,6 +366,19 @@ SqlSession::SqlSession(const SignOn &signOn, Open mode)
         QSqlQuery probe(db_);
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
             failure = reasonOf(probe.lastError());
+        else if (sqlite3 *handle = sqliteHandle(db_))
+            // No single text or bytes longer than an answer may be.
+            sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, int(std::min<qint64>(limits_.answerBytes, 1000000000)));
+    } else if (!pgHandle(db_)) {
+        failure = QStringLiteral("the PostgreSQL connection cannot be inspected");
+    } else {
+        // Every statement ends at the time limit; a backend whose client has
+        // gone away stops its statement within a second.
+        QSqlQuery setting(db_);
+        if (!setting.exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(limits_.statementSeconds) * 1000)))
+            failure = reasonOf(setting.lastError());
+        else if (!setting.exec(QStringLiteral("SET client_connection_check_interval = 1000")))
+            failure = reasonOf(setting.lastError());
     }
     db_.setPassword(QString());
     if (!failure.isNull()) {
@@ -418,16 +406,32 @@ void SqlSession::fail(const QString &what, const QSqlError &error) const
 {
     const QString message = what.isEmpty() ? reasonOf(error) : QStringLiteral("%1: %2").arg(what, reasonOf(error));
     // The driver closes a connection that its server dropped.
-    if (!db_.isOpen())
+    if (lost())
         throw EConnectionError(QStringLiteral("The connection to the database %1 was lost: %2").arg(databaseName_, message));
     if (error.type() == QSqlError::ConnectionError)
         throw EConnectionError(message);
     throw EDatabaseError(message);
 }
 
-void SqlSession::checkOpen() const
+bool SqlSession::lost() const
 {
     if (!db_.isOpen())
+        return true;
+    PGconn *conn = engine_ == SqlEngine::PostgreSQL ? pgHandle(db_) : nullptr;
+    return conn && PQstatus(conn) == CONNECTION_BAD;
+}
+
+void SqlSession::failed(const PgFailure &failure) const
+{
+    if (failure.connectionLost)
+        throw EConnectionError(
+            QStringLiteral("The connection to the database %1 was lost: %2").arg(databaseName_, failure.message));
+    throw EDatabaseError(failure.message);
+}
+
+void SqlSession::checkOpen() const
+{
+    if (lost())
         throw EConnectionError(
             QStringLiteral("The connection to the database %1 was lost; sign on again").arg(databaseName_));
 }
@@ -438,6 +442,12 @@ void SqlSession::exec(const QString &statement)
     QSqlQuery query(db_);
     if (!query.exec(statement))
         fail(QString(), query.lastError());
+}
+
+void SqlSession::ReadOnlyOutsideTransactions()
+{
+    if (engine_ == SqlEngine::PostgreSQL)
+        exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
 }
 
 void SqlSession::Begin()
@@ -475,6 +485,13 @@ void SqlSession::Rollback()
 int SqlSession::Execute(const QString &sql, const QVariantList &values)
 {
     checkOpen();
+    if (engine_ == SqlEngine::PostgreSQL && !values.isEmpty()) {
+        try {
+            return PgExecute(pgHandle(db_), sql, values, limits_);
+        } catch (const PgFailure &failure) {
+            failed(failure);
+        }
+    }
     QSqlQuery query(db_);
     bool ok;
     if (values.isEmpty()) {
@@ -483,7 +500,7 @@ int SqlSession::Execute(const QString &sql, const QVariantList &values)
         if (!query.prepare(sql))
             fail(QString(), query.lastError());
         for (const QVariant &v : values)
-            query.addBindValue(bindable(v));
+            query.addBindValue(Bindable(v));
         ok = query.exec();
     }
     if (!ok)
@@ -516,87 +533,17 @@ DataPacket SqlSession::Select(const QString &sql, const QVariantList &values)
         if (!handle)
             throw EDatabaseError(QStringLiteral("The SQLite connection cannot be inspected"));
         try {
-            return sqliteSelect(handle, sql, values);
+            return sqliteSelect(handle, sql, values, limits_);
         } catch (const SqliteFailure &failure) {
             fail(QString(), failure.error);
         }
     }
 
-    DataPacket packet;
-    QSqlQuery query(db_);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        fail(QString(), query.lastError());
-    for (const QVariant &v : values)
-        query.addBindValue(bindable(v));
-    if (!query.exec())
-        fail(QString(), query.lastError());
-
-    const QSqlRecord record = query.record();
-    const int columnCount = record.count();
-    packet.columns.resize(columnCount);
-    packet.values.resize(columnCount);
-    for (int i = 0; i < columnCount; ++i) {
-        const QSqlField field = record.field(i);
-        packet.columns[i] = ColumnFromPgType(field.name(), field.typeID(), field.length());
+    try {
+        return PgSelect(pgHandle(db_), sql, values, limits_);
+    } catch (const PgFailure &failure) {
+        failed(failure);
     }
-
-    // Each value takes its column's type as it is read; a column whose type
-    // the statement does not declare is settled from all its values at the
-    // end. A driver that knows the rows ahead lets the columns be reserved.
-    struct Target {
-        QVariantList *values = nullptr;
-        TFieldType type = ftUnknown;
-        std::unique_ptr<TextShare> texts;  // a text column
-        bool measure = false;              // a text column without a declared length
-        qsizetype longest = 1;
-    };
-    std::vector<Target> targets(static_cast<size_t>(columnCount));
-    const int expected = db_.driver()->hasFeature(QSqlDriver::QuerySize) ? query.size() : -1;
-    for (int i = 0; i < columnCount; ++i) {
-        const ColumnData &column = packet.columns[i];
-        Target &t = targets[size_t(i)];
-        t.values = &packet.values[i];
-        if (expected > 0)
-            t.values->reserve(expected);
-        t.type = column.type;
-        if (column.type == ftString || column.type == ftFixedChar) {
-            t.texts = std::make_unique<TextShare>();
-            t.measure = column.size <= 0;
-        }
-    }
-    while (query.next()) {
-        for (int i = 0; i < columnCount; ++i) {
-            Target &t = targets[size_t(i)];
-            QVariant v = query.value(i);
-            if (v.isNull()) {
-                t.values->emplaceBack();
-                continue;
-            }
-            QVariant &kept = AppendSettled(*t.values, std::move(v), t.type);
-            if (t.texts && kept.typeId() == QMetaType::QString) {
-                QString &text = *static_cast<QString *>(kept.data());
-                t.texts->share(text);
-                if (t.measure)
-                    t.longest = std::max(t.longest, text.size());
-            } else if (t.measure && !kept.isNull()) {
-                t.longest = std::max(t.longest, TextLength(kept));
-            }
-        }
-        ++packet.rowCount;
-    }
-    if (query.lastError().isValid())
-        fail(QString(), query.lastError());
-    query.finish();
-
-    for (int i = 0; i < columnCount; ++i) {
-        const Target &t = targets[size_t(i)];
-        if (t.type == ftUnknown)
-            SettleColumn(packet.columns[i], packet.values[i]);
-        else if (t.measure)
-            packet.columns[i].size = int(t.longest);
-    }
-    return packet;
 }
 
 SqlTransaction::~SqlTransaction()

@@ -5,6 +5,7 @@
 // types. The password serves only to open the connection: it is kept nowhere
 // after that and appears in no message.
 
+#include "SqlValues.h"
 #include "data/AppServer.h"
 
 #include <QSqlDatabase>
@@ -25,8 +26,10 @@ public:
     };
 
     // Raises EConnectionError with the driver's reason when the database
-    // cannot be reached; the message never holds the password.
-    SqlSession(const SignOn &signOn, Open mode);
+    // cannot be reached; the message never holds the password. The limits
+    // bound every reading statement (on PostgreSQL the time limit bounds
+    // every statement).
+    SqlSession(const SignOn &signOn, Open mode, const SqlLimits &limits = SqlLimits::FromEnvironment());
     ~SqlSession();
     SqlSession(const SqlSession &) = delete;
     SqlSession &operator=(const SqlSession &) = delete;
@@ -36,16 +39,25 @@ public:
     const QString &DatabaseName() const { return databaseName_; }
 
     // Runs one statement that reads, with '?' placeholders, and returns every
-    // row. The engine itself holds it to reading: SQLite must find the
-    // prepared statement read-only; on PostgreSQL it runs in a read-only
-    // transaction that is rolled back afterwards (inside an open transaction,
-    // in that one). Raises EDatabaseError.
+    // row. The engine itself holds it to one statement and to reading: SQLite
+    // prepares one statement and must find it read-only; PostgreSQL receives
+    // it alone through libpq's extended protocol, in a read-only transaction
+    // that is rolled back afterwards (inside an open transaction, in that
+    // one). Raises EDatabaseError, also when a limit is reached.
     DataPacket Select(const QString &sql, const QVariantList &values = {});
-    // Runs one statement, prepared with its values bound, and returns the
-    // number of rows it changed. Without values the statement runs as it
+    // Runs one statement, prepared with its values bound (on PostgreSQL
+    // through libpq's extended protocol), and returns the number of rows it
+    // changed. Without values the statement runs as it
     // stands: the server's own schema statements, which PostgreSQL cannot
     // prepare. Raises EDatabaseError with the database's reason.
     int Execute(const QString &sql, const QVariantList &values = {});
+
+    // From now on nothing writes outside an explicit transaction: on
+    // PostgreSQL every other transaction is read-only (the session's
+    // default_transaction_read_only, which a reading statement cannot change
+    // for long: its transaction is rolled back). SQLite holds each reading
+    // statement to reading already.
+    void ReadOnlyOutsideTransactions();
 
     // An explicit transaction; Select runs inside it while it is open.
     void Begin();
@@ -56,12 +68,15 @@ public:
 private:
     void exec(const QString &statement);
     void checkOpen() const;
+    bool lost() const;
+    [[noreturn]] void failed(const struct PgFailure &failure) const;
     [[noreturn]] void fail(const QString &what, const class QSqlError &error) const;
 
     SqlEngine engine_;
     QString connectionName_;
     QString databaseName_;
     QSqlDatabase db_;
+    SqlLimits limits_;
     bool inTransaction_ = false;
 };
 

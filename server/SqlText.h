@@ -1,18 +1,10 @@
 #pragma once
-// The command texts that clients send: the one kind of statement the server
-// runs for them, and their parameter markers turned into bound positions.
+// The parameter markers of a statement turned into bound positions.
 
 #include "data/AppServer.h"
 
 #include <QString>
 #include <QVariantList>
-
-// Accepts a text holding exactly one statement that reads: SELECT, or WITH
-// leading to a SELECT, with no INSERT, UPDATE, DELETE, MERGE or INTO in it
-// (outside literals, quoted names and comments). A final semicolon, and
-// blanks and comments after it, are dropped. Raises EDatabaseError otherwise;
-// the message names the provider.
-QString CheckReadingStatement(const QString &text, const QString &provider);
 
 // A statement with each :name marker replaced by '?', and the values to bind
 // to those positions in order: for every marker the request's parameter of

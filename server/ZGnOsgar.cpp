@@ -1,5 +1,6 @@
 #include "ZGnOsgar.h"
 
+#include "ModuleStatements.h"
 #include "SqlSession.h"
 #include "SqlText.h"
 #include "SqlTypes.h"
@@ -114,6 +115,8 @@ const QString kNotFound = QStringLiteral("Record not found or changed by another
 ZGnOsgarDmr::ZGnOsgarDmr(const SignOn &signOn)
     : session_(std::make_unique<SqlSession>(signOn, SqlSession::Open::Existing))
 {
+    // Nothing writes outside the transactions that apply changes.
+    session_->ReadOnlyOutsideTransactions();
 }
 
 ZGnOsgarDmr::~ZGnOsgarDmr() = default;
@@ -127,7 +130,7 @@ DataPacket ZGnOsgarDmr::GetRecords(const FetchRequest &request)
             throw EDatabaseError(QStringLiteral("Provider %1 takes no command text").arg(provider.name));
         text = kNivelesQuery;
     } else {
-        text = CheckReadingStatement(request.commandText, provider.name.toString());
+        text = ModuleStatement(provider.name, request.commandText);
     }
     const BoundStatement statement = BindParams(text, request.params);
     return session_->Select(statement.sql, statement.values);

@@ -24,9 +24,10 @@ public:
 
     // Providers DtsPGnferul, DtsPGnArbol, DtsPUnNivel, DtsPGrafica, DtsPDepen,
     // DtsPMasNivel, DtsPTemporal, DtsPArbol and DtsPNivel1 to DtsPNivel7 run
-    // the request's command text, which must be one statement that reads;
-    // DtsPNiveles runs its own query for PCODEMPR, PCODARBO, PIDEARBO,
-    // PCODNIVE and PNUMNIVE. Raises EDatabaseError.
+    // the statement that the request's command text names, one of the
+    // module's own (ModuleStatements.h); DtsPNiveles runs its own query for
+    // PCODEMPR, PCODARBO, PIDEARBO, PCODNIVE and PNUMNIVE. Raises
+    // EDatabaseError.
     DataPacket GetRecords(const FetchRequest &request) override;
     // Only DtsPGnferul takes changes, applied to gn_osgar by its key
     // (cod_empr, rmt_osgar) and committed before the call returns.

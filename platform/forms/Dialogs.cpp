@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <utility>
 
 namespace {
@@ -102,6 +104,33 @@ public:
         QPageSetupDialog dialog(&printer, QApplication::activeWindow());
         return dialog.exec() == QDialog::Accepted;
     }
+
+    QString FileName(const TFileDialogRequest &request) override
+    {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return {};
+        QFileDialog dialog(QApplication::activeWindow(), request.title, request.directory);
+        dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setNameFilters(request.filters);
+        // A name typed without an extension takes the chosen filter's.
+        const auto suffixOf = [](const QString &filter) {
+            const qsizetype star = filter.indexOf(QStringLiteral("*."));
+            if (star < 0)
+                return QString();
+            const qsizetype end = filter.indexOf(QRegularExpression(QStringLiteral("[ ;)]")), star);
+            return filter.mid(star + 2, end < 0 ? -1 : end - star - 2);
+        };
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&](const QString &filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+        if (request.filter >= 0 && request.filter < request.filters.size()) {
+            dialog.selectNameFilter(request.filters[request.filter]);
+            dialog.setDefaultSuffix(suffixOf(request.filters[request.filter]));
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().front();
+    }
 };
 
 QtPresenter &qtPresenter()
@@ -187,6 +216,16 @@ bool TRecordingPresenter::PrinterSetup(QPrinter &printer)
     return PrinterSetupAnswer ? PrinterSetupAnswer(printer) : false;
 }
 
+QString TRecordingPresenter::FileName(const TFileDialogRequest &request)
+{
+    FileDialogs.push_back(request);
+    if (FileNames.empty())
+        return {};
+    QString name = FileNames.front();
+    FileNames.pop_front();
+    return name;
+}
+
 QStringList TRecordingPresenter::Texts() const
 {
     QStringList texts;
@@ -200,6 +239,8 @@ void TRecordingPresenter::Clear()
     Messages.clear();
     Answers.clear();
     PrinterSetups = 0;
+    FileDialogs.clear();
+    FileNames.clear();
 }
 
 void ShowMessage(const QString &text)

@@ -63,6 +63,17 @@ struct TMessageRequest {
     int helpContext = 0;
 };
 
+// A file for the user to choose, to open or to save.
+struct TFileDialogRequest {
+    bool save = false;
+    QString title;
+    // Name filters as Qt writes them ("Text file (*.txt)"); a saved name
+    // without an extension takes the chosen filter's.
+    QStringList filters;
+    int filter = 0;  // the filter chosen first
+    QString directory;
+};
+
 class TPresenter {
 public:
     virtual ~TPresenter();
@@ -71,6 +82,8 @@ public:
     // Lets the user set the printer up; true when the settings were confirmed,
     // and then printer holds them.
     virtual bool PrinterSetup(QPrinter &printer) = 0;
+    // Lets the user choose a file; its name, or empty when cancelled.
+    virtual QString FileName(const TFileDialogRequest &request) = 0;
 };
 
 // The presenter in use: QMessageBox and Qt's print dialogs unless replaced.
@@ -93,6 +106,7 @@ class TRecordingPresenter : public TPresenter {
 public:
     TModalResult Present(const TMessageRequest &request) override;
     bool PrinterSetup(QPrinter &printer) override;
+    QString FileName(const TFileDialogRequest &request) override;
 
     std::vector<TMessageRequest> Messages;
     std::deque<TModalResult> Answers;
@@ -101,6 +115,10 @@ public:
     // confirmation (without it the set-up is cancelled). It may change printer.
     std::function<bool(QPrinter &)> PrinterSetupAnswer;
     int PrinterSetups = 0;
+    // File dialogs asked for, answered with the next queued name (else
+    // cancelled).
+    std::vector<TFileDialogRequest> FileDialogs;
+    std::deque<QString> FileNames;
 
     QStringList Texts() const;
     void Clear();

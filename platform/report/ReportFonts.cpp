@@ -1,6 +1,7 @@
 #include "report/ReportFonts.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHash>
 #include <cmath>
 #include <memory>
@@ -32,12 +33,20 @@ Micro roundMicro(qreal v)
 
 } // namespace
 
-QString ReportFonts::Face(const QString &family)
+QString ReportFonts::MappedFace(const QString &family)
 {
     const QString trimmed = family.trimmed();
     for (const FaceOf &f : kFaces)
         if (f.family.compare(trimmed, Qt::CaseInsensitive) == 0)
             return f.face.toString();
+    return {};
+}
+
+QString ReportFonts::Face(const QString &family)
+{
+    if (QString mapped = MappedFace(family); !mapped.isEmpty())
+        return mapped;
+    const QString trimmed = family.trimmed();
     if (!trimmed.isEmpty() && QFontDatabase::hasFamily(trimmed))
         return trimmed;
     return kDefaultFace.toString();
@@ -72,16 +81,70 @@ Micro ReportFonts::TextWidth(const TextStyle &style, QStringView text)
     return roundMicro(QFontMetricsF(Font(style)).horizontalAdvance(text.toString()));
 }
 
+namespace {
+
+// Texts remembered per style; past that many the memory starts again.
+constexpr qsizetype kRememberedTexts = 4096;
+
+} // namespace
+
+struct TextMeasure::Face {
+    explicit Face(const QFont &font) : metrics(font)
+    {
+        if (!QFontInfo(font).fixedPitch())
+            return;
+        pitch = metrics.horizontalAdvance(QLatin1Char('0'));
+        // The soft hyphen shows only where a line breaks: in a text it has no width.
+        for (char16_t c = 0x20; c < 0x100; ++c)
+            if (c < 0x7f || (c >= 0xa0 && c != 0xad))
+                uniform[c] = metrics.horizontalAdvance(QChar(c)) == pitch;
+    }
+
+    bool Uniform(QStringView text) const
+    {
+        for (const QChar c : text)
+            if (c.unicode() >= 0x100 || !uniform[c.unicode()])
+                return false;
+        return true;
+    }
+
+    QFontMetricsF metrics;
+    qreal pitch = 0;             // fixed pitch faces only
+    std::bitset<256> uniform;    // the Latin-1 characters of exactly that advance
+    QHash<QString, Micro> widths;
+};
+
+TextMeasure::TextMeasure(const PageStore &store) : store_(store)
+{
+}
+
+TextMeasure::~TextMeasure() = default;
+
+TextMeasure::Face &TextMeasure::faceOf(uint32_t style)
+{
+    if (faces_.size() <= style)
+        faces_.resize(style + 1);
+    if (!faces_[style])
+        faces_[style] = std::make_unique<Face>(ReportFonts::Font(store_.Style(style)));
+    return *faces_[style];
+}
+
 const QFontMetricsF &TextMeasure::MetricsOf(uint32_t style)
 {
-    if (metrics_.size() <= style)
-        metrics_.resize(style + 1);
-    if (!metrics_[style])
-        metrics_[style] = std::make_unique<QFontMetricsF>(ReportFonts::Font(store_.Style(style)));
-    return *metrics_[style];
+    return faceOf(style).metrics;
 }
 
 Micro TextMeasure::Width(uint32_t style, QStringView text)
 {
-    return roundMicro(MetricsOf(style).horizontalAdvance(text.toString()));
+    Face &face = faceOf(style);
+    if (face.pitch > 0 && face.Uniform(text))
+        return roundMicro(text.size() * face.pitch);
+    QString key = text.toString();
+    if (const auto it = face.widths.constFind(key); it != face.widths.cend())
+        return *it;
+    const Micro width = roundMicro(face.metrics.horizontalAdvance(key));
+    if (face.widths.size() >= kRememberedTexts)
+        face.widths.clear();
+    face.widths.insert(std::move(key), width);
+    return width;
 }

@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QStringView>
+#include <bitset>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,9 @@ namespace ReportFonts {
 
 // The installed face for a family a report names ("Arial" -> "Liberation Sans").
 QString Face(const QString &family);
+// The metric-compatible face that stands for a Windows family, empty for a
+// family of no such face; needs no font database.
+QString MappedFace(const QString &family);
 // The style's em: its point size in micrometres.
 Micro EmOf(const TextStyle &style);
 // The font that measures and paints the style, in micrometre units.
@@ -38,13 +42,20 @@ Micro TextWidth(const TextStyle &style, QStringView text);
 } // namespace ReportFonts
 
 // Measures texts in the styles of one store, keeping one font per style.
+// The widths are those of ReportFonts::TextWidth, found faster: in a fixed
+// pitch face a text of characters that all have the pitch's advance is that
+// many advances wide; other texts are measured once and remembered.
 class TextMeasure {
 public:
-    explicit TextMeasure(const PageStore &store) : store_(store) {}
+    explicit TextMeasure(const PageStore &store);
+    ~TextMeasure();
     Micro Width(uint32_t style, QStringView text);
     const QFontMetricsF &MetricsOf(uint32_t style);
 
 private:
+    struct Face;
+    Face &faceOf(uint32_t style);
+
     const PageStore &store_;
-    std::vector<std::unique_ptr<QFontMetricsF>> metrics_;
+    std::vector<std::unique_ptr<Face>> faces_;
 };

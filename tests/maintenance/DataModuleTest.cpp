@@ -18,7 +18,9 @@ protected:
         companies = std::make_unique<XClientDataSet>();
         companies->SetRemoteServer(connection.get());
         companies->SetProviderName("DtsPTemporal");
-        companies->SQL().Add("SELECT COD_EMPR, NOM_EMPR FROM GN_EMPRE");
+        // The companies as the host's master form lists them.
+        for (const char *line : {" SELECT COD_EMPR, NOM_EMPR, NIT_EMPR, EMP_DEFA ", " FROM GN_EMPRE ", " ORDER BY COD_EMPR "})
+            companies->SQL().Add(line);
         companies->Open();
         dm = NewDataModule(connection.get(), companies.get());
         Application.Tag = 1;

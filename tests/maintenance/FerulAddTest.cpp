@@ -7,9 +7,7 @@
 #include "maintenance/UGnFerulAdd.h"
 #include "maintenance/Ugnosgar.h"
 
-#include <QDir>
 #include <QImage>
-#include <QSet>
 #include <QTest>
 
 namespace {
@@ -206,14 +204,6 @@ TEST_F(FerulAdd, Screenshot)
         QTest::keyClick(f.edtCodFerul, Qt::Key_Tab);
         shot = f.grab().toImage();
     });
-    const QString dir = QDir(QStringLiteral(ZEMBAL_ARTIFACT_DIR)).absolutePath();
-    QDir().mkpath(dir);
-    const QString file = dir + QStringLiteral("/add-level-dialog-") + QString::fromStdString(EngineName(TestEngine())) + ".png";
-    ASSERT_TRUE(shot.save(file)) << file.toStdString();
     EXPECT_EQ(shot.size(), QSize(496, 157));
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 20) << "a real picture, not a blank one";
+    EXPECT_GT(GuardarCaptura(shot, QStringLiteral("add-level-dialog")), 20) << "a real picture, not a blank one";
 }

@@ -13,9 +13,7 @@
 #include "maintenance/Ugnosgar.h"
 #include "rtl/Exceptions.h"
 
-#include <QDir>
 #include <QImage>
-#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -367,14 +365,6 @@ TEST_F(MainForm, ScreenshotOfTheChosenTree)
     frmGnOsgar->dtrNivel->FullExpand();
     QTest::qWait(50);
     const QImage shot = frmGnOsgar->grab().toImage();
-    const QString dir = QDir(QStringLiteral(ZEMBAL_ARTIFACT_DIR)).absolutePath();
-    QDir().mkpath(dir);
-    const QString file = dir + QStringLiteral("/main-window-") + QString::fromStdString(EngineName(TestEngine())) + QStringLiteral(".png");
-    ASSERT_TRUE(shot.save(file)) << file.toStdString();
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 3)
-        for (int x = 0; x < shot.width(); x += 3)
-            colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 30) << "a real picture, not a blank one";
+    EXPECT_GT(GuardarCaptura(shot, QStringLiteral("main-window")), 30) << "a real picture, not a blank one";
     frmGnOsgar->hide();
 }

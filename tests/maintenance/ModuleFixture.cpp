@@ -4,6 +4,10 @@
 #include "ZGnOsgarIdentity.h"
 #include "maintenance/DGnOsgar.h"
 
+#include <QDir>
+#include <QSet>
+#include <gtest/gtest.h>
+
 Engine TestEngine()
 {
     return ZEMBAL_TEST_POSTGRESQL ? Engine::PostgreSQL : Engine::SQLite;
@@ -76,4 +80,17 @@ QVariantList Values(TDataSet *ds, const QString &field)
     for (int r = 0; r < ds->RowCount(); ++r)
         out << ds->RowValue(r, f);
     return out;
+}
+
+int GuardarCaptura(const QImage &shot, const QString &name)
+{
+    const QString dir = QDir(QStringLiteral(ZEMBAL_ARTIFACT_DIR)).absolutePath();
+    QDir().mkpath(dir);
+    const QString file = dir + u'/' + name + u'-' + QString::fromStdString(EngineName(TestEngine())) + QStringLiteral(".png");
+    EXPECT_TRUE(shot.save(file)) << file.toStdString();
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            colours.insert(shot.pixel(x, y));
+    return int(colours.size());
 }

@@ -5,6 +5,7 @@
 #include "ServerTestSupport.h"
 #include "Uxdcomconnection.h"
 
+#include <QImage>
 #include <QVariantList>
 #include <memory>
 
@@ -40,6 +41,10 @@ std::unique_ptr<XDCOMConnection> Connect(const SignOn &signOn);
 
 // The data module, served through connection; company names from companies.
 std::unique_ptr<TDtmGnOsgar> NewDataModule(XDCOMConnection *connection, TDataSet *companies);
+
+// Saves a screenshot as <name>-<engine>.png among the build's artifacts and
+// answers how many colours it holds (a real picture holds many).
+int GuardarCaptura(const QImage &shot, const QString &name);
 
 // The values of a field over every visible row, without moving the cursor.
 QVariantList Values(TDataSet *ds, const QString &field);

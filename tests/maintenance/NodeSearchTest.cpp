@@ -10,10 +10,8 @@
 #include "maintenance/Ugnosgar.h"
 #include "rtl/Exceptions.h"
 
-#include <QDir>
 #include <QImage>
 #include <QRadioButton>
-#include <QSet>
 #include <QTest>
 
 namespace {
@@ -438,14 +436,6 @@ TEST_F(NodeSearch, Screenshot)
     FrmBusqNivel->PnlBusqueda->SetCaption(kBuscando);
     const QImage shot = FrmBusqNivel->grab().toImage();
     FrmBusqNivel->PnlBusqueda->SetCaption(QString());
-    const QString dir = QDir(QStringLiteral(ZEMBAL_ARTIFACT_DIR)).absolutePath();
-    QDir().mkpath(dir);
-    const QString file = dir + QStringLiteral("/search-dialog-") + QString::fromStdString(EngineName(TestEngine())) + ".png";
-    ASSERT_TRUE(shot.save(file)) << file.toStdString();
     EXPECT_EQ(shot.size(), QSize(306, 179));
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 20) << "a real picture, not a blank one";
+    EXPECT_GT(GuardarCaptura(shot, QStringLiteral("search-dialog")), 20) << "a real picture, not a blank one";
 }

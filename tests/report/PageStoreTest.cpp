@@ -110,6 +110,38 @@ TEST(ReportFonts, WindowsFamiliesMapToMetricCompatibleFaces)
     EXPECT_NEAR(MmFromMicro(ReportFonts::TextWidth(style("Courier", 8), u"0123456789")), 16.93, 0.01);
 }
 
+// The measure's shortcuts give the widths of measuring each text on its own:
+// every pair of Latin-1 characters in the fixed pitch faces (ligatures and
+// kerning would show there), and texts of the proportional ones measured twice.
+TEST(ReportFonts, TheMeasureGivesTheWidthsOfMeasuringEachText)
+{
+    PageStore store;
+    const std::vector<TextStyle> styles{style("Courier New", 8), style("Courier", 8, true), style("Arial", 10),
+                                        style("Times New Roman", 9, true)};
+    std::vector<uint32_t> indexes;
+    for (const TextStyle &s : styles)
+        indexes.push_back(store.AddStyle(s));
+    TextMeasure measure(store);
+    QString chars;
+    for (char16_t c = 0x20; c < 0x100; ++c)
+        if (c < 0x7f || c >= 0xa0)
+            chars += QChar(c);
+    for (size_t i = 0; i < 2; ++i) {
+        const TextStyle &s = store.Style(indexes[i]);
+        for (const QChar a : chars)
+            for (const QChar b : QStringLiteral("fiflT.AVWo1 "))
+                for (const QString &text : {QString(a) + b, QString(b) + a, QString(a) + b + b}) {
+                    ASSERT_EQ(measure.Width(indexes[i], text), ReportFonts::TextWidth(s, text))
+                        << s.family.toStdString() << " '" << text.toStdString() << "'";
+                }
+    }
+    for (size_t i = 2; i < styles.size(); ++i)
+        for (const QString &text : {QStringLiteral("AVATAR office"), QStringLiteral("Número de Registros"),
+                                    QStringLiteral("Ŧƀ ǅ ﬁ")})
+            for (int twice = 0; twice < 2; ++twice)
+                EXPECT_EQ(measure.Width(indexes[i], text), ReportFonts::TextWidth(store.Style(indexes[i]), text));
+}
+
 // A text measured once lands where it was measured at any resolution.
 TEST(PageRenderer, ATextCoversItsMeasuredWidthAtEveryScale)
 {

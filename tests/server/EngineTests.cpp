@@ -2,6 +2,7 @@
 
 #include "DemoData.h"
 #include "SqlSession.h"
+#include "SqlText.h"
 #include "ZGnOsgarDb.h"
 #include "ZGnOsgarIdentity.h"
 #include "rtl/Classes.h"
@@ -341,11 +342,21 @@ UpdateRequest deleteNode(int company, int number)
     return r;
 }
 
+// The row of one node, as qryGnferul's answer through the server holds it.
 DataPacket node(IAppServer &server, int company, int number)
 {
-    return fetch(server, QStringLiteral("DtsPTemporal"),
-                 Lines({u"SELECT * FROM gn_osgar", u"WHERE cod_empr = :empresa AND rmt_osgar = :numero"}),
-                 {Param(u"empresa", ftSmallint, company), Param(u"numero", ftInteger, number)});
+    const DataPacket all = fetch(server, QStringLiteral("DtsPGnferul"), Lines({u"SELECT *", u"FROM  gn_osgar"}));
+    DataPacket one;
+    one.columns = all.columns;
+    one.values.resize(all.values.size());
+    for (int r = 0; r < all.rowCount; ++r)
+        if (value(all, QStringLiteral("cod_empr"), r) == QVariant(company)
+            && value(all, QStringLiteral("rmt_osgar"), r) == QVariant(number)) {
+            for (int c = 0; c < all.values.size(); ++c)
+                one.values[c] << all.values[c][r];
+            ++one.rowCount;
+        }
+    return one;
 }
 
 // Every value of an answer, row by row, for comparing whole answers.
@@ -423,7 +434,6 @@ TEST_P(ServerTest, DtsPNivelesAnswersTheDefinitionOfItsFiveParameters)
 TEST_P(ServerTest, ParametersAreBoundByNameAtEveryMarker)
 {
     TestDatabase db(GetParam());
-    const std::unique_ptr<IAppServer> server = db.Server();
     const QString text = QStringLiteral("SELECT count(*) AS N FROM gn_osgar WHERE cod_empr = :emp AND rmt_ante IN "
                                         "(SELECT rmt_osgar FROM gn_osgar WHERE cod_empr = :EMP AND num_nive = :depth)");
     int expected = 0;
@@ -432,28 +442,42 @@ TEST_P(ServerTest, ParametersAreBoundByNameAtEveryMarker)
             for (const DemoNode &child : Demo().nodes)
                 if (child.company == 1 && child.parent == n.number)
                     ++expected;
-    const DataPacket answer = fetch(*server, QStringLiteral("DtsPTemporal"), text,
-                                    {Param(u"Emp", ftSmallint, 1), Param(u"DEPTH", ftInteger, QStringLiteral("2"))});
-    EXPECT_EQ(answer.values[0][0].toInt(), expected);
+    const BoundStatement bound =
+        BindParams(text, {Param(u"Emp", ftSmallint, 1), Param(u"DEPTH", ftInteger, QStringLiteral("2"))});
+    EXPECT_EQ(db.Select(bound.sql, bound.values).values[0][0].toInt(), expected);
 
     // A colon inside a literal marks nothing.
-    const DataPacket literal =
-        fetch(*server, QStringLiteral("DtsPTemporal"),
-              QStringLiteral("SELECT nom_empr FROM gn_empre WHERE nit_empr <> 'x:y' AND cod_empr = :c"),
-              {Param(u"c", ftSmallint, 2)});
-    EXPECT_EQ(literal.rowCount, 1);
+    const BoundStatement literal =
+        BindParams(QStringLiteral("SELECT nom_empr FROM gn_empre WHERE nit_empr <> 'x:y' AND cod_empr = :c"),
+                   {Param(u"c", ftSmallint, 2)});
+    EXPECT_EQ(db.Select(literal.sql, literal.values).rowCount, 1);
 
+    // 30,000 markers, each bound to its own value.
+    QString many = QStringLiteral("SELECT count(*) FROM gn_osgar WHERE rmt_osgar IN (");
+    QVector<ParamData> values;
+    for (int i = 0; i < 30000; ++i) {
+        many += QStringLiteral("%1:p%2").arg(i == 0 ? "" : ", ").arg(i);
+        values << ParamData{QStringLiteral("P%1").arg(i), ftInteger, -i};
+    }
+    values.last().value = 1;
+    const BoundStatement all = BindParams(many + u')', values);
+    ASSERT_EQ(all.values.size(), 30000);
+    int ones = 0;
+    for (const DemoNode &n : Demo().nodes)
+        ones += n.number == 1;
+    EXPECT_EQ(db.Select(all.sql, all.values).values[0][0].toInt(), ones);
+
+    // Through a provider: a marker without a parameter, a value of the wrong kind.
+    const std::unique_ptr<IAppServer> server = db.Server();
+    const QString trees = Lines({u" select * from gn_arbol  where cod_empr =:PCODEMPR1 and  ide_arbo =:PIDEARBO "});
     try {
-        fetch(*server, QStringLiteral("DtsPTemporal"),
-              QStringLiteral("SELECT * FROM gn_arbol WHERE cod_empr = :empresa AND ide_arbo = :ide"),
-              {Param(u"empresa", ftSmallint, 1)});
+        fetch(*server, QStringLiteral("DtsPGnArbol"), trees, {Param(u"pcodempr1", ftSmallint, 1)});
         ADD_FAILURE() << "a marker without a parameter was not refused";
     } catch (const EDatabaseError &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("ide"))) << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("PIDEARBO"))) << e.what();
     }
-    EXPECT_THROW(fetch(*server, QStringLiteral("DtsPTemporal"),
-                       QStringLiteral("SELECT * FROM gn_arbol WHERE cod_empr = :empresa"),
-                       {Param(u"empresa", ftSmallint, QStringLiteral("uno"))}),
+    EXPECT_THROW(fetch(*server, QStringLiteral("DtsPGnArbol"), trees,
+                       {Param(u"PCODEMPR1", ftSmallint, QStringLiteral("uno")), Param(u"PIDEARBO", ftString, "CC")}),
                  EDatabaseError);
 }
 
@@ -469,65 +493,146 @@ TEST_P(ServerTest, UnknownProviderIsRefusedByName)
     }
 }
 
-TEST_P(ServerTest, OnlyASingleReadingStatementRuns)
+// Texts that a client could send instead of the module's: each refused by
+// every reading provider, naming it, and nothing changes.
+TEST_P(ServerTest, TheProvidersRunOnlyTheModulesStatements)
 {
     TestDatabase db(GetParam());
     const std::unique_ptr<IAppServer> server = db.Server();
-    const int nodes = db.Count(QStringLiteral("gn_osgar"));
+    const QStringList before = rows(db.Select(QStringLiteral("SELECT * FROM gn_osgar")));
     const char16_t *const refused[] = {
+        // Ends the read-only transaction and deletes, past a comment that
+        // nests on PostgreSQL; with [ and ` in place of the quote too.
+        u"SELECT 1 /* /* */ \" */ ; COMMIT; DELETE FROM gn_osgar WHERE cod_empr = 3 /* \" */",
+        u"SELECT 1 /* /* */ [ */ ; COMMIT; DELETE FROM gn_osgar WHERE cod_empr = 3 /* ] */",
+        u"SELECT 1 /* /* */ ` */ ; COMMIT; UPDATE gn_osgar SET cod_nive = 0 /* ` */",
+        u"SELECT 1 /* /* */ \" */ ; COMMIT; CREATE TABLE intrusa (x int) /* \" */",
+        u"SELECT 1 /* /* */ \" */ ; COMMIT; DROP TABLE gn_empre /* \" */",
+        // Other sessions, the caller's time, the disk, the memory.
+        u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid()",
+        u"SELECT pg_sleep(3600)",
+        u"SELECT count(*) FROM generate_series(1, 1000000000000) a ORDER BY 1",
+        u"WITH RECURSIVE c(x) AS (SELECT 1 UNION SELECT x + 1 FROM c) SELECT count(*) FROM c",
+        u"SELECT randomblob(500000000)",
+        // Plain changes and plain reading that the module never sends.
         u"DELETE FROM gn_osgar",
-        u"delete\r\nfrom gn_osgar\r\n",
-        u"UPDATE gn_osgar SET cod_nive = 0",
-        u"INSERT INTO gn_empre (cod_empr, nom_empr) VALUES (9, 'x')",
-        u"DROP TABLE gn_osgar",
-        u"SELECT 1 AS uno; DELETE FROM gn_osgar",
-        u"SELECT * FROM gn_osgar; SELECT * FROM gn_empre",
-        u"WITH borrados AS (DELETE FROM gn_osgar RETURNING *) SELECT * FROM borrados",
-        u"SELECT * INTO copia FROM gn_osgar",
-        u"SELECT * FROM gn_osgar FOR UPDATE",
-        u"PRAGMA writable_schema = 1",
-        u"VACUUM",
-        u"/* SELECT */ DELETE FROM gn_osgar",
-        u"-- SELECT\r\nDELETE FROM gn_osgar",
-        u"SELECT 'sin cerrar FROM gn_osgar",
+        u"SELECT * FROM gn_osgar; DELETE FROM gn_osgar",
+        u"SELECT count(*) FROM gn_osgar",
+        u"SELECT *\r\nFROM  gn_osgar\r\nWHERE 1 = 1\r\n",
+        u"SELECT *\r\nFROM  gn_osgar; DELETE FROM gn_osgar\r\n",
+        u"select *\r\nfrom  gn_osgar\r\n",
         u"",
         u"   \r\n",
     };
+    const char16_t *const providers[] = {u"DtsPGnferul", u"DtsPGnArbol", u"DtsPUnNivel", u"DtsPGrafica", u"DtsPDepen",
+                                         u"DtsPMasNivel", u"DtsPTemporal", u"DtsPArbol", u"DtsPNivel1", u"DtsPNivel7"};
     for (const char16_t *text : refused) {
         SCOPED_TRACE(QString::fromUtf16(text).toStdString());
-        EXPECT_THROW(fetch(*server, QStringLiteral("DtsPTemporal"), QString::fromUtf16(text)), EDatabaseError);
-        EXPECT_THROW(fetch(*server, QStringLiteral("DtsPGnferul"), QString::fromUtf16(text)), EDatabaseError);
+        for (const char16_t *provider : providers) {
+            try {
+                fetch(*server, QString::fromUtf16(provider), QString::fromUtf16(text));
+                ADD_FAILURE() << "provider " << QString::fromUtf16(provider).toStdString() << " ran it";
+            } catch (const EDatabaseError &e) {
+                EXPECT_TRUE(e.Message().contains(QString::fromUtf16(provider))) << e.what();
+            }
+        }
     }
-    EXPECT_EQ(db.Count(QStringLiteral("gn_osgar")), nodes);
+    EXPECT_EQ(rows(db.Select(QStringLiteral("SELECT * FROM gn_osgar"))), before);
     EXPECT_EQ(db.Count(QStringLiteral("gn_empre")), 3);
 
-    const char16_t *const accepted[] = {
-        u"SELECT count(*) FROM gn_osgar;",
-        u"select count(*) from gn_osgar ; -- fin\r\n",
-        u"WITH n AS (SELECT cod_empr FROM gn_osgar) SELECT count(*) FROM n",
-        u"SELECT count(*) FROM gn_empre WHERE nom_empr <> 'DELETE; UPDATE'",
-        u"SELECT count(*) AS \"INTO\" FROM gn_empre",
-    };
-    for (const char16_t *text : accepted) {
+    // The module's texts with other blanks and line ends are the same texts;
+    // another provider's text is not.
+    const QVector<ParamData> company = {Param(u"PCODEMPR5", ftSmallint, 1)};
+    for (const char16_t *text : {u" SELECT MAX(rmt_osgar) AS MAXIMO \r\n FROM gn_osgar \r\n WHERE cod_empr =:PCODEMPR5 \r\n",
+                                 u"SELECT MAX(rmt_osgar) AS MAXIMO FROM gn_osgar WHERE cod_empr =:PCODEMPR5",
+                                 u"\tSELECT  MAX(rmt_osgar)  AS MAXIMO\n\nFROM gn_osgar\nWHERE cod_empr =:PCODEMPR5"}) {
         SCOPED_TRACE(QString::fromUtf16(text).toStdString());
-        EXPECT_EQ(fetch(*server, QStringLiteral("DtsPTemporal"), QString::fromUtf16(text)).rowCount, 1);
+        EXPECT_EQ(fetch(*server, QStringLiteral("DtsPTemporal"), QString::fromUtf16(text), company).values[0][0],
+                  QVariant(largestNumber(1)));
+        EXPECT_THROW(fetch(*server, QStringLiteral("DtsPGnferul"), QString::fromUtf16(text), company), EDatabaseError);
     }
+    EXPECT_THROW(fetch(*server, QStringLiteral("DtsPTemporal"),
+                       QStringLiteral("SELECT MAX(rmt_osgar) AS MAXIMO FROM gn_osgar WHERE cod_empr =:PCODEMPR5 "
+                                      "OR 1 = 1"),
+                       company),
+                 EDatabaseError);
 }
 
-TEST_P(ServerTest, TheEngineHoldsAReadingStatementToReading)
+TEST_P(ServerTest, TheEngineHoldsAReadingStatementToOneStatementThatReads)
 {
-    // Below the check of the text: the connection itself refuses a change
-    // sent as a reading statement.
+    // Below the list of the module's statements: the session itself runs a
+    // reading statement alone and refuses a change sent as one.
     TestDatabase db(GetParam());
-    const int nodes = db.Count(QStringLiteral("gn_osgar"));
+    const QStringList before = rows(db.Select(QStringLiteral("SELECT * FROM gn_osgar")));
     {
         SqlSession session(db.signOn(), SqlSession::Open::Existing);
-        EXPECT_THROW(session.Select(QStringLiteral("DELETE FROM gn_osgar WHERE cod_empr = ?"), {1}), EDatabaseError);
-        EXPECT_THROW(session.Select(QStringLiteral("UPDATE gn_empre SET emp_defa = 'N'")), EDatabaseError);
+        const QString refused[] = {
+            QStringLiteral("DELETE FROM gn_osgar WHERE cod_empr = ?"),
+            QStringLiteral("UPDATE gn_empre SET emp_defa = 'N'"),
+            QStringLiteral("SELECT 1 /* /* */ \" */ ; COMMIT; DELETE FROM gn_osgar WHERE cod_empr = 3 /* \" */"),
+            QStringLiteral("SELECT 1; DELETE FROM gn_osgar"),
+            QStringLiteral("SELECT 1; COMMIT; DELETE FROM gn_osgar"),
+        };
+        for (const QString &text : refused) {
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_THROW(session.Select(text, text.contains(u'?') ? QVariantList{1} : QVariantList{}), EDatabaseError);
+        }
         // The session still works afterwards.
         EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_empre")).values[0][0].toInt(), 3);
     }
-    EXPECT_EQ(db.Count(QStringLiteral("gn_osgar")), nodes);
+    EXPECT_EQ(rows(db.Select(QStringLiteral("SELECT * FROM gn_osgar"))), before);
+}
+
+// The bounds on a reading statement, each a setting: a statement past its
+// time, an answer past its size, a value past the answer's size.
+TEST_P(ServerTest, AReadingStatementStopsAtItsLimitsWithAClearError)
+{
+    TestDatabase db(GetParam(), false);
+    SqlLimits limits;
+    limits.statementSeconds = 1;
+    limits.answerBytes = 1 << 20;
+    SqlSession session(db.signOn(), SqlSession::Open::Existing, limits);
+    const bool pg = GetParam() == Engine::PostgreSQL;
+    struct Case {
+        QString text;
+        const char *message;
+    };
+    const Case cases[] = {
+        {pg ? QStringLiteral("SELECT pg_sleep(30)")
+            : QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION SELECT x + 1 FROM c) SELECT count(*) FROM c"),
+         "longer than the limit of 1 s"},
+        {QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000) "
+                        "SELECT x FROM c"),
+         "larger than the limit of 1 MB"},
+        {pg ? QStringLiteral("SELECT repeat('x', 5000000)") : QStringLiteral("SELECT randomblob(5000000)"),
+         "larger than the limit of 1 MB"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        try {
+            session.Select(c.text);
+            ADD_FAILURE() << "the statement ran to its end";
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.message))) << e.what();
+        }
+        EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_progr")).values[0][0].toInt(), 9);
+    }
+
+    // The settings come from the environment; a bad one is a clear error.
+    qputenv("ZGNOSGAR_STATEMENT_TIMEOUT", "7");
+    qputenv("ZGNOSGAR_ANSWER_LIMIT_MB", "3");
+    EXPECT_EQ(SqlLimits::FromEnvironment().statementSeconds, 7);
+    EXPECT_EQ(SqlLimits::FromEnvironment().answerBytes, 3 << 20);
+    qputenv("ZGNOSGAR_ANSWER_LIMIT_MB", "mucho");
+    try {
+        SqlSession bad(db.signOn(), SqlSession::Open::Existing);
+        ADD_FAILURE() << "a bad setting was taken";
+    } catch (const EConnectionError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("ZGNOSGAR_ANSWER_LIMIT_MB"))) << e.what();
+    }
+    qunsetenv("ZGNOSGAR_STATEMENT_TIMEOUT");
+    qunsetenv("ZGNOSGAR_ANSWER_LIMIT_MB");
+    EXPECT_EQ(SqlLimits::FromEnvironment().statementSeconds, SqlLimits().statementSeconds);
 }
 
 TEST_P(ServerTest, APostIsVisibleToASecondServerAsSoonAsItReturns)
@@ -576,10 +681,7 @@ TEST_P(ServerTest, ADateAndTimeComesBackAsItWasPostedInAnyTimeZone)
         const DataPacket row = node(*server, 1, number);
         EXPECT_EQ(value(row, QStringLiteral("act_hora"), 0).toDateTime(), at);
         // Found by the same local time, too.
-        const DataPacket found = fetch(*server, QStringLiteral("DtsPTemporal"),
-                                       QStringLiteral("SELECT rmt_osgar FROM gn_osgar WHERE act_hora = :hora"),
-                                       {Param(u"hora", ftDateTime, at)});
-        EXPECT_EQ(found.rowCount, 1);
+        EXPECT_EQ(db.Select(QStringLiteral("SELECT rmt_osgar FROM gn_osgar WHERE act_hora = ?"), {at}).rowCount, 1);
     }
     if (hadZone)
         qputenv("TZ", zone);
@@ -774,7 +876,11 @@ TEST_P(ServerTest, TheServerIsActivatedByItsNameOrItsClassIdentifier)
     EXPECT_TRUE(ServerRegistry::IsRegistered(QString::fromUtf16(ZGNOSGAR_SERVER_NAME)));
     const std::unique_ptr<IAppServer> byGuid =
         ServerRegistry::Activate(QString::fromUtf16(ZGNOSGAR_SERVER_GUID), db.signOn());
-    EXPECT_EQ(fetch(*byGuid, QStringLiteral("dtsptemporal"), QStringLiteral("SELECT count(*) FROM gn_progr")).rowCount, 1);
+    EXPECT_EQ(fetch(*byGuid, QStringLiteral("dtsptemporal"),
+                    Lines({u" SELECT MAX(rmt_osgar) AS MAXIMO ", u" FROM gn_osgar ", u" WHERE cod_empr =:PCODEMPR5 "}),
+                    {Param(u"PCODEMPR5", ftSmallint, 1)})
+                  .rowCount,
+              1);
 }
 
 TEST_P(ServerTest, CreateDatabaseKeepsAnExistingDatabaseUnlessForced)
@@ -796,8 +902,7 @@ TEST_P(ServerTest, TheDemoDataHoldsWhatTheModuleShows)
     TestDatabase db(GetParam());
     const std::unique_ptr<IAppServer> server = db.Server();
     const DataPacket companies =
-        fetch(*server, QStringLiteral("DtsPTemporal"),
-              QStringLiteral("SELECT cod_empr, emp_defa, bmp_repo FROM gn_empre ORDER BY cod_empr"));
+        db.Select(QStringLiteral("SELECT cod_empr, emp_defa, bmp_repo FROM gn_empre ORDER BY cod_empr"));
     ASSERT_EQ(companies.rowCount, 3);
     int defaults = 0;
     for (int r = 0; r < companies.rowCount; ++r)
@@ -821,10 +926,9 @@ TEST_P(ServerTest, TheDemoDataHoldsWhatTheModuleShows)
         codes << code;
         const int levels = value(trees, QStringLiteral("can_nive"), r).toInt();
         EXPECT_TRUE(levels >= 3 && levels <= 5) << "tree " << code;
-        const DataPacket nodes = fetch(*server, QStringLiteral("DtsPTemporal"),
-                                       QStringLiteral("SELECT count(*) FROM gn_osgar WHERE cod_empr = 1 AND cod_arbo = :a "
-                                                      "AND ide_arbo = 'CC'"),
-                                       {Param(u"a", ftSmallint, code)});
+        const DataPacket nodes = db.Select(
+            QStringLiteral("SELECT count(*) FROM gn_osgar WHERE cod_empr = 1 AND cod_arbo = ? AND ide_arbo = 'CC'"),
+            {code});
         if (nodes.values[0][0].toInt() == 0)
             ++withoutNodes;
     }
@@ -834,11 +938,7 @@ TEST_P(ServerTest, TheDemoDataHoldsWhatTheModuleShows)
     EXPECT_GE(db.Count(QStringLiteral("gn_osgar")), 200);
 
     // Definitions of level code 0 exist, and qryUnNivel's text never offers them.
-    EXPECT_GE(fetch(*server, QStringLiteral("DtsPTemporal"),
-                    QStringLiteral("SELECT count(*) FROM gn_nivel WHERE cod_nive = 0"))
-                  .values[0][0]
-                  .toInt(),
-              1);
+    EXPECT_GE(db.Select(QStringLiteral("SELECT count(*) FROM gn_nivel WHERE cod_nive = 0")).values[0][0].toInt(), 1);
     const DataPacket offered =
         fetch(*server, QStringLiteral("DtsPUnNivel"),
               Lines({u"select  cod_empr, cod_arbo,ide_arbo,num_nive,cod_nive,nom_nive", u"from    gn_nivel",

@@ -1,6 +1,7 @@
 #include "EngineTests.h"
 
 #include "PgTestEnv.h"
+#include "SqlSession.h"
 #include "ZGnOsgarDb.h"
 #include "ZGnOsgarIdentity.h"
 #include "rtl/Exceptions.h"
@@ -10,8 +11,10 @@
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 ZEMBAL_INSTANTIATE_SERVER_TESTS(Engine::PostgreSQL);
@@ -36,11 +39,12 @@ QString signOnError(const SignOn &s)
     return {};
 }
 
-DataPacket fetchAll(IAppServer &server, const QString &table)
+// The companies, as the host's master form asks for them.
+DataPacket companies(IAppServer &server)
 {
     FetchRequest request;
     request.provider = QStringLiteral("DtsPTemporal");
-    request.commandText = QStringLiteral("SELECT * FROM %1").arg(table);
+    request.commandText = Lines({u" SELECT COD_EMPR, NOM_EMPR, NIT_EMPR, EMP_DEFA ", u" FROM GN_EMPRE ", u" ORDER BY COD_EMPR "});
     return server.GetRecords(request);
 }
 
@@ -148,14 +152,14 @@ TEST(PgSignOn, AServerStoppedUnderAnOpenConnectionGivesErrors)
     s.password = cluster.server()->password;
     CreateDatabase(s, true);
     std::unique_ptr<IAppServer> server = activate(s);
-    EXPECT_GT(fetchAll(*server, QStringLiteral("gn_empre")).rowCount, 0);
+    EXPECT_GT(companies(*server).rowCount, 0);
 
     cluster.stop();
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
         try {
-            fetchAll(*server, QStringLiteral("gn_empre"));
+            companies(*server);
             ADD_FAILURE() << "the fetch answered";
         } catch (const EConnectionError &e) {
             EXPECT_TRUE(e.Message().contains(s.alias)) << e.what();
@@ -183,13 +187,11 @@ TEST(PgEngine, BothEnginesAnswerTheSameTextsAlike)
 {
     TestDatabase lite(Engine::SQLite);
     TestDatabase pg(Engine::PostgreSQL);
-    const std::unique_ptr<IAppServer> a = lite.Server();
-    const std::unique_ptr<IAppServer> b = pg.Server();
     for (const QString &table : {QStringLiteral("gn_empre"), QStringLiteral("gn_arbol"), QStringLiteral("gn_nivel"),
                                  QStringLiteral("gn_osgar"), QStringLiteral("gn_progr")}) {
         SCOPED_TRACE(table.toStdString());
-        const DataPacket x = fetchAll(*a, table);
-        const DataPacket y = fetchAll(*b, table);
+        const DataPacket x = lite.Select(QStringLiteral("SELECT * FROM %1").arg(table));
+        const DataPacket y = pg.Select(QStringLiteral("SELECT * FROM %1").arg(table));
         ASSERT_EQ(x.columns.size(), y.columns.size());
         for (int c = 0; c < x.columns.size(); ++c) {
             EXPECT_EQ(x.columns[c].name.toLower(), y.columns[c].name.toLower());
@@ -223,4 +225,85 @@ TEST(PgEngine, ZgnosgarDbCreatesADatabaseWithThePasswordFromTheEnvironment)
     EXPECT_TRUE(DatabaseExists(made));
     DropPgDatabase(made);
     EXPECT_FALSE(DatabaseExists(made));
+}
+
+TEST(PgSession, NothingWritesOutsideATransactionAndAReadingStatementCannotChangeThat)
+{
+    TestDatabase db(Engine::PostgreSQL);
+    const int nodes = db.Count(QStringLiteral("gn_osgar"));
+    SqlSession session(db.signOn(), SqlSession::Open::Existing);
+    session.ReadOnlyOutsideTransactions();
+    const QString remove = QStringLiteral("DELETE FROM gn_osgar WHERE cod_empr = ?");
+    EXPECT_THROW(session.Execute(remove, {1}), EDatabaseError);
+    for (const char *undo : {"SELECT set_config('default_transaction_read_only', 'off', false)",
+                             "SELECT set_config('transaction_read_only', 'off', false)"}) {
+        SCOPED_TRACE(undo);
+        try {
+            session.Select(QString::fromLatin1(undo));
+        } catch (const EDatabaseError &) {
+            // Refused inside the read-only transaction: as good.
+        }
+        EXPECT_THROW(session.Execute(remove, {1}), EDatabaseError);
+    }
+    EXPECT_EQ(db.Count(QStringLiteral("gn_osgar")), nodes);
+
+    // A change in a transaction of its own goes through.
+    SqlTransaction transaction(session);
+    EXPECT_EQ(session.Execute(QStringLiteral("UPDATE gn_empre SET nit_empr = nit_empr WHERE cod_empr = ?"), {1}), 1);
+    transaction.Commit();
+}
+
+TEST(PgSession, AFailedStatementLeavesNoPreparedStatementAndNoWarning)
+{
+    TestDatabase db(Engine::PostgreSQL);
+    LogRecorder log;
+    SqlSession session(db.signOn(), SqlSession::Open::Existing);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_THROW(session.Select(QStringLiteral("SELECT 1 / (count(*) - count(*)) FROM gn_empre WHERE cod_empr = ?"),
+                                    {1}),
+                     EDatabaseError);
+        SqlTransaction transaction(session);
+        EXPECT_THROW(session.Execute(QStringLiteral("INSERT INTO gn_empre (cod_empr, nom_empr) VALUES (?, ?)"),
+                                     {1, QStringLiteral("repetida")}),
+                     EDatabaseError);
+    }
+    EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")).values[0][0].toInt(), 0);
+    EXPECT_EQ(log.messages(), QStringList());
+}
+
+// A client that dies in the middle of a statement does not leave its backend
+// running: the server notices within a second or two.
+TEST(PgSession, AStatementEndsWhenItsCallerGoesAway)
+{
+    const SignOn s = PgSignOn();
+    const QString mark = QStringLiteral("caller_%1").arg(getpid());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            SqlLimits patient;
+            patient.statementSeconds = 120;
+            SqlSession session(s, SqlSession::Open::Existing, patient);
+            session.Select(QStringLiteral("SELECT pg_sleep(60) AS %1").arg(mark));
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    SqlSession watcher(s, SqlSession::Open::Existing);
+    const auto running = [&] {
+        return watcher
+            .Select(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE query LIKE ? AND pid <> pg_backend_pid()"),
+                    {QStringLiteral("%pg_sleep(60) AS %1%").arg(mark)})
+            .values[0][0]
+            .toInt();
+    };
+    const auto waitFor = [&](int count) {
+        for (int i = 0; i < 100 && running() != count; ++i)
+            usleep(100000);
+        return running();
+    };
+    EXPECT_EQ(waitFor(1), 1);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(waitFor(0), 0) << "the backend went on after its client died";
 }

@@ -1,6 +1,7 @@
 #include "ServerTestSupport.h"
 
 #include "PgTestEnv.h"
+#include "SqlSession.h"
 #include "ZGnOsgar.h"
 #include "ZGnOsgarDb.h"
 #include "ZGnOsgarIdentity.h"
@@ -61,11 +62,14 @@ std::unique_ptr<IAppServer> TestDatabase::Server() const
 
 int TestDatabase::Count(const QString &table) const
 {
-    FetchRequest request;
-    request.provider = QStringLiteral("DtsPTemporal");
-    request.commandText = QStringLiteral("SELECT count(*) AS N FROM %1").arg(table);
-    const DataPacket answer = Server()->GetRecords(request);
+    const DataPacket answer = Select(QStringLiteral("SELECT count(*) AS N FROM %1").arg(table));
     return answer.values.value(0).value(0).toInt();
+}
+
+DataPacket TestDatabase::Select(const QString &sql, const QVariantList &values) const
+{
+    SqlSession session(signOn_, SqlSession::Open::Existing);
+    return session.Select(sql, values);
 }
 
 void DropPgDatabase(const SignOn &signOn)

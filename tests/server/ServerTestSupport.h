@@ -5,6 +5,7 @@
 #include "data/AppServer.h"
 
 #include <QStringList>
+#include <QVariantList>
 #include <QTemporaryDir>
 
 #include <initializer_list>
@@ -32,8 +33,11 @@ public:
     const SignOn &signOn() const { return signOn_; }
     // A new server instance, activated by name as a connection does.
     std::unique_ptr<IAppServer> Server() const;
-    // The number of rows of a table, asked through a server of its own.
+    // The number of rows of a table, asked through a session of its own.
     int Count(const QString &table) const;
+    // Any reading statement with '?' placeholders, through a session of its
+    // own (the providers run only the module's statements).
+    DataPacket Select(const QString &sql, const QVariantList &values = {}) const;
 
 private:
     Engine engine_;

@@ -76,8 +76,9 @@ TEST(SqliteSignOn, EachServerHasAConnectionOfItsOwn)
     first.reset();
     FetchRequest request;
     request.provider = QStringLiteral("DtsPTemporal");
-    request.commandText = QStringLiteral("SELECT count(*) FROM gn_progr");
-    EXPECT_EQ(second->GetRecords(request).values[0][0].toInt(), 9);
+    request.commandText = Lines({u" SELECT MAX(rmt_osgar) AS MAXIMO ", u" FROM gn_osgar ", u" WHERE cod_empr =:PCODEMPR5 "});
+    request.params = {Param(u"PCODEMPR5", ftSmallint, 1)};
+    EXPECT_EQ(second->GetRecords(request).rowCount, 1);
 }
 
 TEST(CommandText, MarkersBecomePositionsBoundByName)
@@ -93,57 +94,6 @@ TEST(CommandText, MarkersBecomePositionsBoundByName)
     ASSERT_EQ(nulls.values.size(), 2);
     EXPECT_TRUE(nulls.values[0].isNull());
     EXPECT_TRUE(nulls.values[1].isNull());
-}
-
-TEST(CommandText, OnlyOneReadingStatementPasses)
-{
-    struct Case {
-        const char16_t *text;
-        bool accepted;
-    };
-    const Case cases[] = {
-        {u"SELECT 1", true},
-        {u"  select *\r\nfrom gn_osgar\r\n", true},
-        {u"(SELECT 1)", true},
-        {u"WITH a AS (SELECT 1 AS x) SELECT x FROM a", true},
-        {u"WITH a AS (SELECT 1 AS x) DELETE FROM gn_osgar", false},
-        {u"SELECT 1; ", true},
-        {u"SELECT 1; -- fin", true},
-        {u"SELECT 1; /* fin */", true},
-        {u"SELECT 1;;", false},
-        {u"SELECT 1; SELECT 2", false},
-        {u"SELECT ';' AS punto_y_coma", true},
-        {u"SELECT 'it''s; DELETE' AS x", true},
-        {u"SELECT $$; DELETE FROM t$$ AS x", true},
-        {u"SELECT $tag$ ; DROP $tag$ AS x", true},
-        {u"SELECT E'\\'; DELETE FROM t' AS x", true},
-        {u"SELECT '\\'; DELETE FROM t", false},
-        {u"SELECT \"delete\" FROM t", true},
-        {u"SELECT 1 /* sin cerrar", false},
-        {u"SELECT \"sin cerrar", false},
-        {u"INSERT INTO t SELECT 1", false},
-        {u"SELECT * FROM t FOR UPDATE", false},
-        {u"SELECT * INTO nueva FROM t", false},
-        {u"MERGE INTO t USING u ON true WHEN MATCHED THEN DELETE", false},
-        {u"VALUES (1)", false},
-        {u"EXPLAIN SELECT 1", false},
-        {u"-- solo un comentario", false},
-    };
-    for (const Case &c : cases) {
-        const QString text = QString::fromUtf16(c.text);
-        SCOPED_TRACE(text.toStdString());
-        if (c.accepted) {
-            EXPECT_NO_THROW(CheckReadingStatement(text, QStringLiteral("DtsPTemporal")));
-        } else {
-            try {
-                CheckReadingStatement(text, QStringLiteral("DtsPTemporal"));
-                ADD_FAILURE() << "accepted";
-            } catch (const EDatabaseError &e) {
-                EXPECT_TRUE(e.Message().contains(QStringLiteral("DtsPTemporal"))) << e.what();
-            }
-        }
-    }
-    EXPECT_EQ(CheckReadingStatement(QStringLiteral("SELECT 1 ; -- fin\r\n"), QStringLiteral("P")), QStringLiteral("SELECT 1 "));
 }
 
 namespace {

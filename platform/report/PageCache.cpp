@@ -1,0 +1,64 @@
+#include "report/PageCache.h"
+
+#include <algorithm>
+
+int DistanceFromView(int page, int first, int last)
+{
+    if (page < first)
+        return first - page;
+    if (page > last)
+        return page - last;
+    return 0;
+}
+
+const RenderedPage *PageCache::Find(int page) const
+{
+    for (const RenderedPage &e : entries_)
+        if (e.page == page)
+            return &e;
+    return nullptr;
+}
+
+void PageCache::trim(size_t room, int first, int last, int keepWithin)
+{
+    while (bytes_ + room > budget_ && !entries_.empty()) {
+        auto farthest = std::max_element(entries_.begin(), entries_.end(), [&](const auto &a, const auto &b) {
+            return DistanceFromView(a.page, first, last) < DistanceFromView(b.page, first, last);
+        });
+        if (DistanceFromView(farthest->page, first, last) <= keepWithin)
+            return;
+        bytes_ -= farthest->Bytes();
+        entries_.erase(farthest);
+    }
+}
+
+bool PageCache::Insert(RenderedPage picture, int first, int last)
+{
+    const auto old = std::find_if(entries_.begin(), entries_.end(), [&](const auto &e) { return e.page == picture.page; });
+    if (old != entries_.end()) {
+        bytes_ -= old->Bytes();
+        entries_.erase(old);
+    }
+    const size_t bytes = picture.Bytes();
+    if (bytes > budget_)
+        return false;
+    // Only pages farther from the view than this one make room for it.
+    trim(bytes, first, last, DistanceFromView(picture.page, first, last));
+    if (bytes_ + bytes > budget_)
+        return false;
+    bytes_ += bytes;
+    entries_.push_back(std::move(picture));
+    return true;
+}
+
+void PageCache::Clear()
+{
+    entries_.clear();
+    bytes_ = 0;
+}
+
+void PageCache::SetBudget(size_t budget, int first, int last)
+{
+    budget_ = budget;
+    trim(0, first, last, -1);
+}

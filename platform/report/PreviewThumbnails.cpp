@@ -1,0 +1,200 @@
+#include "report/PreviewThumbnails.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace {
+
+constexpr int kPad = 8;
+// A thumbnail's box is as high as a letter page for its width.
+constexpr qreal kBoxAspect = 279.4 / 215.9;
+
+} // namespace
+
+PreviewThumbnails::PreviewThumbnails(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+PreviewThumbnails::~PreviewThumbnails() = default;
+
+QSize PreviewThumbnails::sizeHint() const
+{
+    return QSize(120, 400);
+}
+
+void PreviewThumbnails::SetRenderer(PreviewRenderer *renderer)
+{
+    if (renderer_)
+        disconnect(renderer_, nullptr, this, nullptr);
+    renderer_ = renderer;
+    if (renderer_)
+        connect(renderer_, &PreviewRenderer::Rendered, this, &PreviewThumbnails::thumbnailRendered);
+    updateWants();
+}
+
+void PreviewThumbnails::SetStore(std::shared_ptr<const PageStore> store)
+{
+    store_ = std::move(store);
+    current_ = 0;
+    updateScrollBar();
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+    updateWants();
+}
+
+QSize PreviewThumbnails::boxSize() const
+{
+    const int width = std::max(16, viewport()->width() - 2 * kPad);
+    return QSize(width, int(width * kBoxAspect));
+}
+
+int PreviewThumbnails::cellHeight() const
+{
+    return kPad + boxSize().height() + fontMetrics().height() + kPad;
+}
+
+qreal PreviewThumbnails::scaleOf(int page) const
+{
+    const Page &p = store_->PageAt(page);
+    const QSize box = boxSize();
+    return std::min(box.width() / MmFromMicro(p.width), box.height() / MmFromMicro(p.height));
+}
+
+QRect PreviewThumbnails::ThumbnailRect(int page) const
+{
+    if (!store_ || page < 0 || page >= store_->PageCount())
+        return {};
+    const QSize box = boxSize();
+    const QSize size = PagePixelSize(store_->PageAt(page), scaleOf(page)).boundedTo(box);
+    const int top = page * cellHeight() + kPad - verticalScrollBar()->value();
+    return QRect(kPad + (box.width() - size.width()) / 2, top + (box.height() - size.height()) / 2, size.width(),
+                 size.height());
+}
+
+std::pair<int, int> PreviewThumbnails::VisibleRange() const
+{
+    if (!store_ || store_->PageCount() == 0)
+        return {0, -1};
+    const int top = verticalScrollBar()->value();
+    const int first = std::min(top / cellHeight(), store_->PageCount() - 1);
+    const int last = std::min((top + viewport()->height() - 1) / cellHeight(), store_->PageCount() - 1);
+    return {first, last};
+}
+
+void PreviewThumbnails::SetCurrentPage(int page)
+{
+    if (!store_ || store_->PageCount() == 0)
+        return;
+    current_ = std::clamp(page, 0, store_->PageCount() - 1);
+    const int top = current_ * cellHeight(), bottom = top + cellHeight();
+    const int value = verticalScrollBar()->value();
+    if (top < value)
+        verticalScrollBar()->setValue(top);
+    else if (bottom > value + viewport()->height())
+        verticalScrollBar()->setValue(bottom - viewport()->height());
+    viewport()->update();
+}
+
+void PreviewThumbnails::updateScrollBar()
+{
+    const int count = store_ ? store_->PageCount() : 0;
+    verticalScrollBar()->setRange(0, std::max(0, count * cellHeight() - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(cellHeight() / 4);
+}
+
+void PreviewThumbnails::updateWants()
+{
+    if (!renderer_)
+        return;
+    std::vector<RenderRequest> wants;
+    const auto [first, last] = VisibleRange();
+    if (isVisible() && store_ && last >= first) {
+        const qreal ratio = devicePixelRatioF();
+        const auto add = [&](int page) {
+            if (page < 0 || page >= store_->PageCount())
+                return;
+            const qreal scale = scaleOf(page) * ratio;
+            const QRect whole(QPoint(0, 0), PagePixelSize(store_->PageAt(page), scale));
+            wants.push_back({page, scale, whole, whole});
+        };
+        // Those in view, then one screenful below and one above.
+        const int screen = last - first + 1;
+        for (int p = first; p <= last; ++p)
+            add(p);
+        for (int p = last + 1; p <= last + screen; ++p)
+            add(p);
+        for (int p = first - 1; p >= first - screen; --p)
+            add(p);
+    }
+    renderer_->Want(PreviewRenderer::Thumbnails, std::move(wants), first, last);
+}
+
+void PreviewThumbnails::thumbnailRendered(int kind, int page)
+{
+    if (kind == PreviewRenderer::Thumbnails)
+        viewport()->update(ThumbnailRect(page));
+}
+
+void PreviewThumbnails::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    updateWants();
+}
+
+void PreviewThumbnails::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBar();
+    updateWants();
+}
+
+void PreviewThumbnails::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    updateScrollBar();
+    updateWants();
+}
+
+void PreviewThumbnails::hideEvent(QHideEvent *event)
+{
+    QAbstractScrollArea::hideEvent(event);
+    updateWants();
+}
+
+void PreviewThumbnails::mousePressEvent(QMouseEvent *event)
+{
+    if (!store_ || event->button() != Qt::LeftButton)
+        return;
+    const int page = (int(event->position().y()) + verticalScrollBar()->value()) / cellHeight();
+    if (page >= 0 && page < store_->PageCount())
+        emit PageClicked(page);
+}
+
+void PreviewThumbnails::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), palette().window());
+    const auto [first, last] = VisibleRange();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (int p = first; p <= last; ++p) {
+        const QRect r = ThumbnailRect(p);
+        if (p == current_)
+            painter.fillRect(r.adjusted(-4, -4, 4, 4), palette().highlight());
+        painter.fillRect(r, Qt::white);
+        if (const RenderedPage *picture = renderer_ ? renderer_->Find(PreviewRenderer::Thumbnails, p) : nullptr)
+            painter.drawImage(QRectF(r), picture->image);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        const QRect label(0, r.bottom() + (boxSize().height() - r.height()) / 2 + 2, viewport()->width(),
+                          fontMetrics().height());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(label, Qt::AlignCenter, QString::number(p + 1));
+    }
+}

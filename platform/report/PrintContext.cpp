@@ -1,0 +1,47 @@
+#include "report/PrintContext.h"
+
+#include <QImage>
+
+namespace {
+
+// Distinct pictures remembered by their bytes during one run.
+constexpr size_t kKnownPictures = 16;
+
+} // namespace
+
+QRPrintContext::QRPrintContext(PageStore &store, QString reportTitle, QDateTime startedAt)
+    : store_(store), measure_(store), reportTitle_(std::move(reportTitle)), startedAt_(std::move(startedAt))
+{
+}
+
+uint32_t QRPrintContext::StyleOf(const TQRPrintable *printable, const TextStyle &style)
+{
+    auto it = styles_.find(printable);
+    if (it != styles_.end() && it->second.style.SameAs(style))
+        return it->second.index;
+    const uint32_t index = store_.AddStyle(style);
+    styles_[printable] = {style, index};
+    return index;
+}
+
+int64_t QRPrintContext::PictureOf(const QByteArray &bytes)
+{
+    for (const KnownPicture &known : pictures_)
+        if (known.bytes.isSharedWith(bytes) || known.bytes == bytes)
+            return known.index;
+    int64_t index = -1;
+    const QImage image = QImage::fromData(bytes);
+    if (!image.isNull()) {
+        // Dots per metre to micrometres: 1e6 micrometres a metre.
+        const auto lengthOf = [](int pixels, int dotsPerMeter) {
+            const double perMeter = dotsPerMeter > 0 ? dotsPerMeter : 96 / 0.0254;
+            return Micro(pixels * 1e6 / perMeter + 0.5);
+        };
+        index = store_.AddPicture(image, lengthOf(image.width(), image.dotsPerMeterX()),
+                                  lengthOf(image.height(), image.dotsPerMeterY()));
+    }
+    if (pictures_.size() == kKnownPictures)
+        pictures_.erase(pictures_.begin());
+    pictures_.push_back({bytes, index});
+    return index;
+}

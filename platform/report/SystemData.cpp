@@ -1,0 +1,27 @@
+#include "report/SystemData.h"
+
+#include "report/PrintContext.h"
+
+#include <QLocale>
+
+TQRSysData::TQRSysData(TComponent *owner, TQRCustomBand *band, const TQRPrintableDef &def)
+    : TQRCustomLabel(owner, band, def), data_(def.data)
+{
+}
+
+QString TQRSysData::Text(QRPrintContext &context) const
+{
+    switch (data_) {
+    case qrsReportTitle:
+        return context.ReportTitle();
+    case qrsPageNumber:
+        return QString::number(context.PageNumber);
+    case qrsDate:
+        return QLocale::system().toString(context.StartedAt().date(), QLocale::ShortFormat);
+    case qrsTime:
+        return QLocale::system().toString(context.StartedAt().time(), QLocale::ShortFormat);
+    case qrsDetailCount:
+        return QString::number(context.DetailCount);
+    }
+    return {};
+}

@@ -1,0 +1,309 @@
+#include "PgStatement.h"
+
+#include "SqlTypes.h"
+
+#include <QDateTime>
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Type identifiers of PostgreSQL (pg_type.oid).
+enum : Oid {
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kDate = 1082,
+    kTime = 1083,
+    kTimestamp = 1114,
+    kTimestampTz = 1184,
+    kNumeric = 1700,
+};
+
+constexpr const char *kQueryCanceled = "57014";
+
+struct ResultDeleter {
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// The values as libpq takes them.
+struct Params {
+    std::vector<QByteArray> data;
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    std::vector<Oid> types;
+
+    explicit Params(const QVariantList &list)
+    {
+        const size_t n = size_t(list.size());
+        data.resize(n);
+        values.resize(n);
+        lengths.resize(n);
+        formats.resize(n);
+        types.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant v = Bindable(list[qsizetype(i)]);
+            if (BoundAsNull(v))
+                continue;
+            QByteArray &d = data[i];
+            switch (v.typeId()) {
+            case QMetaType::QByteArray:
+                d = v.toByteArray();
+                formats[i] = 1;
+                types[i] = kBytea;
+                break;
+            case QMetaType::Bool: d = QByteArray(v.toBool() ? "true" : "false"); break;
+            case QMetaType::Double:
+            case QMetaType::Float: {
+                const double x = v.toDouble();
+                d = std::isnan(x)   ? QByteArray("NaN")
+                    : std::isinf(x) ? QByteArray(x > 0 ? "Infinity" : "-Infinity")
+                                    : QByteArray::number(x, 'g', 17);
+                break;
+            }
+            case QMetaType::QDate: d = v.toDate().toString(Qt::ISODate).toLatin1(); break;
+            case QMetaType::QTime: d = v.toTime().toString(u"hh:mm:ss.zzz").toLatin1(); break;
+            default: d = v.toString().toUtf8(); break;
+            }
+            values[i] = d.constData();
+            lengths[i] = int(d.size());
+        }
+    }
+    int count() const { return int(values.size()); }
+};
+
+QString messageOf(const PGresult *r, PGconn *conn)
+{
+    QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn)).trimmed();
+    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+}
+
+[[noreturn]] void failed(PGconn *conn, const QString &message)
+{
+    throw PgFailure{message, PQstatus(conn) == CONNECTION_BAD};
+}
+
+// A statement's text with its placeholders, checked against its values.
+QByteArray prepared(PGconn *conn, const QString &sql, const Params &params)
+{
+    int count = 0;
+    const QByteArray text = PgPlaceholders(sql, count);
+    if (count != params.count())
+        failed(conn, QStringLiteral("The statement has %1 placeholders for %2 values").arg(count).arg(params.count()));
+    return text;
+}
+
+// A value of the text form as the Qt driver reads it.
+QVariant valueOf(const char *text, int length, Oid type)
+{
+    switch (type) {
+    case kBool: return QVariant(text[0] == 't');
+    case kInt2:
+    case kInt4: return QVariant(int(std::strtol(text, nullptr, 10)));
+    case kInt8:
+    case kOid: return QVariant(qlonglong(std::strtoll(text, nullptr, 10)));
+    case kFloat4:
+    case kFloat8:
+    case kNumeric: {
+        const QByteArray t = QByteArray::fromRawData(text, length);
+        if (t == "NaN")
+            return QVariant(std::numeric_limits<double>::quiet_NaN());
+        if (t == "Infinity")
+            return QVariant(std::numeric_limits<double>::infinity());
+        if (t == "-Infinity")
+            return QVariant(-std::numeric_limits<double>::infinity());
+        return QVariant(t.toDouble());
+    }
+    case kDate: return QVariant(QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate));
+    case kTime: return QVariant(QTime::fromString(QString::fromLatin1(text, length), Qt::ISODateWithMs));
+    case kTimestamp:
+    case kTimestampTz: {
+        QString t = QString::fromLatin1(text, length);
+        // An offset of whole hours comes as +HH.
+        if (type == kTimestampTz && t.size() > 3 && (t[t.size() - 3] == u'+' || t[t.size() - 3] == u'-'))
+            t += QStringLiteral(":00");
+        QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+        if (type == kTimestampTz)
+            dt = dt.toLocalTime();
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    }
+    case kBytea: {
+        size_t size = 0;
+        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
+        QByteArray b(reinterpret_cast<const char *>(bytes), qsizetype(size));
+        PQfreemem(bytes);
+        return QVariant(b);
+    }
+    default: return QVariant(QString::fromUtf8(text, length));
+    }
+}
+
+} // namespace
+
+QByteArray PgPlaceholders(const QString &sql, int &count)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    count = 0;
+    QChar quote;
+    for (QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            out += u'$' + QString::number(++count);
+            continue;
+        }
+        out += c;
+    }
+    return out.toUtf8();
+}
+
+DataPacket PgSelect(PGconn *conn, const QString &sql, const QVariantList &values, const SqlLimits &limits)
+{
+    const Params params(values);
+    const QByteArray text = prepared(conn, sql, params);
+    if (!PQsendQueryParams(conn, text.constData(), params.count(), params.types.data(), params.values.data(),
+                           params.lengths.data(), params.formats.data(), 0))
+        failed(conn, messageOf(nullptr, conn));
+    // Rows one at a time: the answer is measured as it comes, and never held
+    // twice.
+    PQsetSingleRowMode(conn);
+
+    DataPacket packet;
+    struct Target {
+        QVariantList *values = nullptr;
+        TFieldType type = ftUnknown;
+        Oid oid = 0;
+        std::unique_ptr<TextShare> texts;  // a text column
+        bool measure = false;              // a text column without a declared length
+        qsizetype longest = 1;
+    };
+    std::vector<Target> targets;
+    bool described = false;
+    const auto describe = [&](const PGresult *r) {
+        described = true;
+        const int columnCount = PQnfields(r);
+        packet.columns.resize(columnCount);
+        packet.values.resize(columnCount);
+        targets.resize(size_t(columnCount));
+        for (int i = 0; i < columnCount; ++i) {
+            // The length as the Qt driver gives it: the size of a fixed-size
+            // type, the declared length of a character type.
+            int length = PQfsize(r, i);
+            const int modifier = PQfmod(r, i);
+            if (length < 0 && modifier >= 4)
+                length = modifier - 4;
+            const ColumnData column = ColumnFromPgType(QString::fromUtf8(PQfname(r, i)), int(PQftype(r, i)), length);
+            packet.columns[i] = column;
+            Target &t = targets[size_t(i)];
+            t.values = &packet.values[i];
+            t.type = column.type;
+            t.oid = PQftype(r, i);
+            if (column.type == ftString || column.type == ftFixedChar) {
+                t.texts = std::make_unique<TextShare>();
+                t.measure = column.size <= 0;
+            }
+        }
+    };
+
+    qint64 bytes = 0;
+    bool tooLarge = false;
+    QString error;
+    QByteArray state;
+    while (Result r{PQgetResult(conn)}) {
+        switch (PQresultStatus(r.get())) {
+        case PGRES_SINGLE_TUPLE: {
+            if (!described)
+                describe(r.get());
+            if (tooLarge)
+                break;
+            for (size_t i = 0; i < targets.size(); ++i) {
+                Target &t = targets[i];
+                if (PQgetisnull(r.get(), 0, int(i))) {
+                    t.values->emplaceBack();
+                    bytes += SqlLimits::ValueBytes(0);
+                    continue;
+                }
+                const int length = PQgetlength(r.get(), 0, int(i));
+                bytes += SqlLimits::ValueBytes(length);
+                QVariant &kept = AppendSettled(*t.values, valueOf(PQgetvalue(r.get(), 0, int(i)), length, t.oid), t.type);
+                if (t.texts && kept.typeId() == QMetaType::QString) {
+                    QString &s = *static_cast<QString *>(kept.data());
+                    t.texts->share(s);
+                    if (t.measure)
+                        t.longest = std::max(t.longest, s.size());
+                } else if (t.measure && !kept.isNull()) {
+                    t.longest = std::max(t.longest, TextLength(kept));
+                }
+            }
+            ++packet.rowCount;
+            if (bytes > limits.answerBytes) {
+                // The rest is not wanted: the server stops, what it sent
+                // meanwhile is read and dropped.
+                tooLarge = true;
+                if (PGcancel *cancel = PQgetCancel(conn)) {
+                    char reason[256];
+                    PQcancel(cancel, reason, sizeof reason);
+                    PQfreeCancel(cancel);
+                }
+            }
+            break;
+        }
+        case PGRES_TUPLES_OK:
+        case PGRES_COMMAND_OK:
+            if (!described)
+                describe(r.get());
+            break;
+        default:
+            if (error.isNull()) {
+                error = messageOf(r.get(), conn);
+                state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+            }
+            break;
+        }
+    }
+    if (tooLarge)
+        throw PgFailure{limits.AnswerExceeded(), PQstatus(conn) == CONNECTION_BAD};
+    if (!error.isNull())
+        failed(conn, state == kQueryCanceled ? limits.TimeExceeded() : error);
+
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const Target &t = targets[i];
+        if (t.type == ftUnknown)
+            SettleColumn(packet.columns[qsizetype(i)], packet.values[qsizetype(i)]);
+        else if (t.measure)
+            packet.columns[qsizetype(i)].size = int(t.longest);
+    }
+    return packet;
+}
+
+int PgExecute(PGconn *conn, const QString &sql, const QVariantList &values, const SqlLimits &limits)
+{
+    const Params params(values);
+    const QByteArray text = prepared(conn, sql, params);
+    const Result r{PQexecParams(conn, text.constData(), params.count(), params.types.data(), params.values.data(),
+                                params.lengths.data(), params.formats.data(), 0)};
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const char *state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+        failed(conn, state && qstrcmp(state, kQueryCanceled) == 0 ? limits.TimeExceeded() : messageOf(r.get(), conn));
+    }
+    return std::atoi(PQcmdTuples(r.get()));
+}
