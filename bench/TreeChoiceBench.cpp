@@ -10,7 +10,8 @@
 //   the same statement ("sqlite", the fetch alone);
 // - BM_MoveSelection: moving the selection between two nodes of the built
 //   tree (qryGrafica moved, the children and siblings reopened through the
-//   server), beside the two statements of the children and siblings through
+//   server), far apart in the rows ("near:0") or one row apart ("near:1"),
+//   beside the two statements of the children and siblings through
 //   Qt SQL and the same move in each raw tree; "handler_us" is the module's
 //   handlers alone, before the events they cause;
 // - BM_StartUp: the module started and its window shown (the companies, and
@@ -314,15 +315,19 @@ void BM_MoveSelection(benchmark::State &state)
         return;
     }
 
-    // The first child of the first top node and the first child of the last
-    // top node: apart in the rows, both with children, both in view.
+    // Far: the first child of the first top node and the first child of the
+    // last top node, apart in the rows, so that the record grid scrolls.
+    // Near: the first two children of the first top node, one row apart, so
+    // that only the lines that changed are painted. All with children, all
+    // in view in the tree.
+    const bool near = state.range(1) != 0;
     struct Stop {
         int key, parentKey, children;
         TTreeNode *node;
     };
     std::vector<Stop> stops;
-    for (int top : {0, kRoots - 1}) {
-        int k = 0;
+    for (int top : near ? std::vector<int>{0, 0} : std::vector<int>{0, kRoots - 1}) {
+        int k = stops.empty() ? 0 : stops.back().key;
         while (s.shape()[size_t(k)].parent != top)
             ++k;
         int children = 0;
@@ -407,7 +412,8 @@ void registerBenchmarks()
             benchmark::RegisterBenchmark("BM_ChooseTree", BM_ChooseTree)
                 ->Arg(count)->MinTime(2)->UseManualTime()->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark("BM_MoveSelection", BM_MoveSelection)
-                ->Arg(count)->MinTime(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+                ->ArgNames({"nodes", "near"})->ArgsProduct({{count}, {0, 1}})->MinTime(1)->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
         }
         if (count >= 100000)
             benchmark::RegisterBenchmark("BM_StartUp", BM_StartUp)

@@ -131,9 +131,14 @@ public:
     {
         TDataSet *ds = grid_.link_.Active() ? grid_.link_.DataSet() : nullptr;
         const int now = ds ? ds->CurrentRow() : -1;
-        for (int row : {indicatorRow_, now})
-            if (row >= 0 && row < rows_)
-                emit headerDataChanged(Qt::Vertical, row, row);
+        // The indicator is read as it is painted: its two sections are
+        // painted again, and nothing is laid out anew.
+        QHeaderView *indicator = grid_.verticalHeader();
+        if (indicator->isVisible() && now != indicatorRow_)
+            for (int row : {indicatorRow_, now})
+                if (row >= 0 && row < rows_)
+                    indicator->viewport()->update(
+                        QRect(0, indicator->sectionViewportPosition(row), indicator->width(), indicator->sectionSize(row)));
         indicatorRow_ = now;
     }
 
@@ -281,10 +286,13 @@ void TDBGrid::changed(zforms::TDataLink::Change change, int row)
     case zforms::TDataLink::DataSetChanged:
     case zforms::TDataLink::ActiveChanged:
         rebuildColumns();
+        // The lines laid out now, so that the next paint is the only one.
+        executeDelayedItemsLayout();
         break;
     case zforms::TDataLink::RowsChanged:
         model_->rowsChanged();
         syncCurrent();
+        executeDelayedItemsLayout();
         break;
     case zforms::TDataLink::RowChanged:
         model_->rowChanged(row);
@@ -295,8 +303,6 @@ void TDBGrid::changed(zforms::TDataLink::Change change, int row)
     case zforms::TDataLink::StateChanged:
         break;
     }
-    // The lines laid out now, so that the next paint is the only one.
-    executeDelayedItemsLayout();
 }
 
 void TDBGrid::rebuildColumns()
