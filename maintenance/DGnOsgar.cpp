@@ -1,5 +1,9 @@
 #include "maintenance/DGnOsgar.h"
 
+#include "rtl/Exceptions.h"
+
+#include <limits>
+
 TDtmGnOsgar *DtmGnOsgar = nullptr;
 
 namespace {
@@ -307,7 +311,8 @@ void TDtmGnOsgar::qryGnferulCalcFields(TDataSet *DataSet)
 {
     QryNiveles->Close();
     // The row's own company: rows of every company are listed.
-    QryNiveles->ParamByName(QStringLiteral("PCODEMPR")).SetAsSmallInt(int16_t(DataSet->FieldByName(QStringLiteral("cod_empr"))->AsInteger()));
+    const int16_t empresa = int16_t(DataSet->FieldByName(QStringLiteral("cod_empr"))->AsInteger());
+    QryNiveles->ParamByName(QStringLiteral("PCODEMPR")).SetAsSmallInt(empresa);
     QryNiveles->ParamByName(QStringLiteral("PCODARBO")).SetAsSmallInt(int16_t(DataSet->FieldByName(QStringLiteral("cod_arbo"))->AsInteger()));
     QryNiveles->ParamByName(QStringLiteral("PIDEARBO")).SetAsString(DataSet->FieldByName(QStringLiteral("ide_arbo"))->AsString());
     QryNiveles->ParamByName(QStringLiteral("PCODNIVE")).SetAsSmallInt(int16_t(DataSet->FieldByName(QStringLiteral("cod_nive"))->AsInteger()));
@@ -333,5 +338,14 @@ int32_t TDtmGnOsgar::ConsecutivoOsgar()
     QryTemporal->ParamByName(QStringLiteral("PCODEMPR5")).SetAsSmallInt(int16_t(Application.Tag));
     QryTemporal->Open();
     TField *maximo = QryTemporal->FieldByName(QStringLiteral("MAXIMO"));
-    return maximo->IsNull() ? 1 : maximo->AsInteger() + 1;
+    if (maximo->IsNull())
+        return 1;
+    const int32_t mayor = maximo->AsInteger();
+    // The next number would not fit in the column.
+    if (mayor == std::numeric_limits<int32_t>::max())
+        throw Exception(QStringLiteral("La empresa %1 ya usa el secuencial más alto posible (%2): no se pueden "
+                                       "adicionar más niveles")
+                            .arg(int16_t(Application.Tag))
+                            .arg(mayor));
+    return mayor + 1;
 }

@@ -75,7 +75,8 @@ bool arbolDeLaEmpresa(TDBLookupComboBox *lista)
 {
     TDtmGnOsgar &dm = *DtmGnOsgar;
     const int32_t empresa = Application.Tag;
-    if (lista->Text().isEmpty() || !dm.qryGnArbol->Active() || dm.qryGnArbol->IsEmpty() || dm.qryGnArbolcod_arbo->IsNull())
+    if (lista->Text().isEmpty() || !dm.qryGnArbol->Active() || dm.qryGnArbol->IsEmpty() ||
+        dm.qryGnArbolcod_arbo->IsNull())
         return false;
     return dm.qryGnArbolcod_empr->AsInteger() == empresa &&
            (dm.qryGrafica->IsEmpty() || dm.qryGraficacod_empr->AsInteger() == empresa);
@@ -147,6 +148,10 @@ TfrmGnOsgar::TfrmGnOsgar(TComponent *owner)
     auto *contenido = new QHBoxLayout(ScBFrm->Contents());
     contenido->setContentsMargins(0, 0, 0, 0);
     contenido->addWidget(paneles);
+    // The panels fit the scroll box at every size the window takes: no scroll
+    // bars, nothing to scroll sideways when a control takes the focus.
+    const int marco = 2 * ScBFrm->frameWidth();
+    ScBFrm->setMinimumSize(paneles->minimumSize().expandedTo(paneles->minimumSizeHint()) + QSize(marco, marco));
     Lblcod_arbo->SetFocusControl(DBEdtcod_arbo);
 
     DataSource1 = new TDataSource(DtmGnOsgar->qryGnArbol, this);

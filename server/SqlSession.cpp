@@ -336,8 +336,22 @@ SqlSession::SqlSession(const SignOn &signOn, Open mode, const SqlLimits &limits)
     if (!QSqlDatabase::isDriverAvailable(driver))
         throw EConnectionError(QStringLiteral("The Qt SQL driver %1 is not installed").arg(driver));
 
-    if (engine_ == SqlEngine::SQLite && mode == Open::Existing && !QFileInfo(databaseName_).isFile())
-        throw EConnectionError(QStringLiteral("Cannot open the database %1: the file does not exist").arg(databaseName_));
+    if (engine_ == SqlEngine::SQLite && mode == Open::Existing) {
+        const QFileInfo file(databaseName_);
+        const QString create = QStringLiteral("create the database with zgnosgar-db (see zgnosgar-db --help)");
+        if (file.isDir())
+            throw EConnectionError(
+                QStringLiteral("Cannot open the database %1: it is a folder, not a database file; name the database "
+                               "file, or %2")
+                    .arg(databaseName_, create));
+        if (!file.exists())
+            throw EConnectionError(
+                QStringLiteral("Cannot open the database %1: the file does not exist; %2").arg(databaseName_, create));
+        if (file.size() == 0)
+            throw EConnectionError(
+                QStringLiteral("Cannot open the database %1: the file is empty, not a database; remove it, or %2")
+                    .arg(databaseName_, create));
+    }
 
     QString host;
     int port = -1;

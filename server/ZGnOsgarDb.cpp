@@ -147,8 +147,8 @@ void createPg(const SignOn &signOn, bool demo, bool force)
     }
     const bool exists = holdsSchema(*session, true);
     if (exists && !force)
-        throw EDatabaseError(QStringLiteral("The database %1 already holds the ZGnOsgar tables; use force to replace them")
-                                 .arg(signOn.alias.trimmed()));
+        throw EDatabaseExists(
+            QStringLiteral("The database %1 already holds the ZGnOsgar tables").arg(signOn.alias.trimmed()));
     fill(*session, demo, exists);
 }
 
@@ -156,7 +156,7 @@ void createSqlite(const SignOn &signOn, bool demo, bool force)
 {
     const QString target = QFileInfo(signOn.alias.trimmed()).absoluteFilePath();
     if (QFileInfo::exists(target) && !force)
-        throw EDatabaseError(QStringLiteral("The database %1 already exists; use force to replace it").arg(target));
+        throw EDatabaseExists(QStringLiteral("The database %1 already exists").arg(target));
     const QFileInfo info(target);
     if (!QDir().mkpath(info.absolutePath()))
         throw EDatabaseError(QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
@@ -175,7 +175,7 @@ void createSqlite(const SignOn &signOn, bool demo, bool force)
         fill(session, demo, false);
     }
     if (QFileInfo::exists(target) && !force)
-        throw EDatabaseError(QStringLiteral("The database %1 already exists; use force to replace it").arg(target));
+        throw EDatabaseExists(QStringLiteral("The database %1 already exists").arg(target));
     // rename() puts the finished file in place at once, replacing an old one.
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0)
         throw EDatabaseError(QStringLiteral("Cannot move the new database to %1").arg(target));

@@ -5,6 +5,7 @@
 // come here.
 
 #include "data/AppServer.h"
+#include "rtl/Exceptions.h"
 
 // Creates the database that the sign-on names and fills it.
 // - SQLite: the file (its folder is made when missing) is built beside its
@@ -15,9 +16,12 @@
 // table of the schema) is refused unless force is set: then the file is
 // replaced, or the schema's tables are dropped and made anew. A PostgreSQL
 // database that exists but holds none of them is filled as it is.
-// Raises EConnectionError when the database cannot be reached, EDatabaseError
-// for a refusal; no message holds the password.
+// Raises EConnectionError when the database cannot be reached,
+// EDatabaseExists for an existing database kept, EDatabaseError for another
+// refusal; no message holds the password.
 void CreateDatabase(const SignOn &signOn, bool demo, bool force = false);
+
+ZEMBAL_EXCEPTION(EDatabaseExists, EDatabaseError);
 
 // Whether the database exists: the SQLite file, or a PostgreSQL database that
 // holds the table gn_empre. Raises EConnectionError when a PostgreSQL server

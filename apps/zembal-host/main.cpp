@@ -1,21 +1,26 @@
-// zembal-host: a small host program. It fills the host globals from its
-// command line, makes sure the database is there (the demo database is
+// zembal-host: a small host program. It reads its command line, fills the
+// host globals, makes sure the database is there (the demo database is
 // created on first run), loads libCGnosgar.so at run time, starts the module
 // inside its own window, forwards its resizes to the module, and stops the
 // module before it exits. The application server runs in this process.
 
 #include "CGnosgar.h"
+#include "DatabaseOptions.h"
+#include "QtTranslations.h"
 #include "Ufundar.h"
+#include "WindowPlace.h"
 #include "ZGnOsgar.h"
 #include "ZGnOsgarDb.h"
+#include "forms/Application.h"
+#include "forms/Dialogs.h"
 #include "rtl/Exceptions.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QResizeEvent>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
@@ -23,10 +28,54 @@
 
 namespace {
 
-const char *const kUsage =
-    "Usage: zembal-host [USER [COMPANY [PERMISSIONS]]] [options]\n"
-    "The positional arguments come before any option: the module reads the\n"
-    "user's permission letters from the third argument of the command line.\n";
+// The host's options: the database options (zgnosgar-db's too), then its own.
+const Program &program()
+{
+    static const Program p = [] {
+        Program p{
+            .name = QStringLiteral("zembal-host"),
+            .usage = QStringLiteral("Usage: zembal-host [USER [COMPANY [PERMISSIONS]]] [options]"),
+            .about = QStringLiteral(
+                "Loads libCGnosgar.so and starts the level association module in a window of its own; it needs a "
+                "display.\n"
+                "USER is the user code (default ADMIN), COMPANY the code of the company to start on (default: the "
+                "company marked as default), PERMISSIONS the user's permission letters: an N at --permission-position "
+                "+ 1 or + 2 refuses adding levels. They come before any option: the module reads the permission "
+                "letters from the third argument of the command line.\n"
+                "Without --database the program works on the demo database demo.db in the user's data folder, "
+                "created on its first run; on PostgreSQL on the database zembal. A PostgreSQL database that does not "
+                "exist is created with the demo data."),
+            .options = DatabaseOptions()};
+        p.options += QList<OptionSpec>{
+            {.name = QStringLiteral("params"), .value = QStringLiteral("TEXT"),
+             .help = QStringLiteral("The module's free parameter text: tree identifier, program name, caption"),
+             .defaultValue = QStringLiteral("CC GNOSGAR \"Asociación de Niveles\"")},
+            {.name = QStringLiteral("user-type"), .value = QStringLiteral("TEXT"),
+             .help = QStringLiteral("User type text")},
+            {.name = QStringLiteral("permission-position"), .value = QStringLiteral("N"),
+             .help = QStringLiteral("Position just before the two permission letters"),
+             .defaultValue = QStringLiteral("0")},
+            {.name = QStringLiteral("audit"), .help = QStringLiteral("Print the audit columns in reports")},
+            {.name = QStringLiteral("module"), .value = QStringLiteral("PATH"),
+             .help = QStringLiteral("Path of the module library (default: libCGnosgar.so in the lib folder beside the "
+                                    "program's)")},
+            {.name = QStringLiteral("grab"), .value = QStringLiteral("FILE"),
+             .help = QStringLiteral("Save a picture of the window to FILE once it shows, then exit")},
+            {.name = QStringLiteral("help"), .help = QStringLiteral("Show this help and exit")},
+        };
+        return p;
+    }();
+    return p;
+}
+
+// One of the host's own failures: told on the error output and, where a
+// person sees the screen, in a message box like the module's.
+void tell(const QString &text)
+{
+    std::fprintf(stderr, "zembal-host: %s\n", qPrintable(text));
+    if (CanAskTheUser())
+        Application.HandleException(Exception(text));
+}
 
 struct Module {
     void *handle = nullptr;
@@ -94,74 +143,43 @@ bool haveDisplay()
 
 int main(int argc, char **argv)
 {
+    // The command line is read before anything shows: help and mistakes are
+    // told with or without a display.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    CommandLine line;
+    if (const int rc = program().Read(args, line); rc >= 0)
+        return rc;
+    const QStringList positional = line.Positional();
+    if (positional.size() > 3 || !line.PositionalFirst())
+        return program().Mistake(QStringLiteral("at most three positional arguments, before any option"));
+    bool positionOk = false;
+    const int pos = line.Value(QStringLiteral("permission-position")).toInt(&positionOk);
+    if (!positionOk || pos < 0 || pos > INT16_MAX)
+        return program().Mistake(QStringLiteral("--permission-position takes a number from 0 to 32767"));
+    SignOn signOn;
+    QString problem;
+    if (!ReadDatabaseOptions(line, signOn, problem))
+        return program().Mistake(problem);
     if (!haveDisplay()) {
         std::fprintf(stderr,
                      "zembal-host: no display. Run it in a graphical session (DISPLAY or WAYLAND_DISPLAY),\n"
                      "or without a screen with QT_QPA_PLATFORM=offscreen.\n");
         return 2;
     }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zembal-host"));
+    // The title of the window and of every message box.
+    QApplication::setApplicationDisplayName(QStringLiteral("Zembal"));
+    LoadQtTranslations(QLocale::system());
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Loads libCGnosgar.so and starts the level association module."));
-    parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("USER"), QStringLiteral("User code (default ADMIN)."), QStringLiteral("[USER"));
-    parser.addPositionalArgument(QStringLiteral("COMPANY"), QStringLiteral("Company code text (default: empty)."), QStringLiteral("[COMPANY"));
-    parser.addPositionalArgument(QStringLiteral("PERMISSIONS"),
-                                 QStringLiteral("The user's permission letters; an N at --permission-position + 1 or + 2 refuses adding nodes."),
-                                 QStringLiteral("[PERMISSIONS]]]"));
-    const QCommandLineOption protocol({"p", "protocol"}, "Database engine: sqlite or postgresql (default sqlite).", "engine", "sqlite");
-    const QCommandLineOption database({"d", "database"},
-                                      "SQLite file (default: demo.db in the user's data folder) or PostgreSQL database "
-                                      "name (default zembal). A database that does not exist is created with the demo data.",
-                                      "name");
-    const QCommandLineOption server("server", "PostgreSQL host[:port] (default localhost).", "host", "localhost");
-    const QCommandLineOption dbUser("db-user", "Database role; its password comes from ZEMBAL_DB_PASSWORD.", "role");
-    const QCommandLineOption params("params", "The module's free parameter text: tree identifier, program name, caption.",
-                                    "text", QStringLiteral("CC GNOSGAR \"Asociación de Niveles\""));
-    const QCommandLineOption userType("user-type", "User type text.", "text");
-    const QCommandLineOption position("permission-position", "Position just before the two permission letters (default 0).", "n", "0");
-    const QCommandLineOption audit("audit", "Print the audit columns in reports.");
-    const QCommandLineOption module("module", "Path of the module library (default: libCGnosgar.so beside the program).", "path");
-    const QCommandLineOption grab("grab", "Save a picture of the window to FILE once it shows, then exit.", "file");
-    parser.addOptions({protocol, database, server, dbUser, params, userType, position, audit, module, grab});
-    if (!parser.parse(QApplication::arguments())) {
-        std::fprintf(stderr, "zembal-host: %s\n%s", qPrintable(parser.errorText()), kUsage);
-        return 2;
+    if (signOn.alias.isEmpty()) {
+        const QDir data(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        signOn.alias =
+            signOn.protocol == u"SQLITE" ? data.filePath(QStringLiteral("demo.db")) : QStringLiteral("zembal");
     }
-    if (parser.isSet(QStringLiteral("help"))) {
-        std::printf("%s\n%s", kUsage, qPrintable(parser.helpText()));
-        return 0;
-    }
-    const QStringList positional = parser.positionalArguments();
-    const QStringList args = QApplication::arguments();
-    if (positional.size() > 3 || args.mid(1, positional.size()) != positional) {
-        std::fprintf(stderr, "zembal-host: at most three positional arguments, before any option.\n%s", kUsage);
-        return 2;
-    }
-    bool positionOk = false;
-    const int pos = parser.value(position).toInt(&positionOk);
-    if (!positionOk || pos < 0 || pos > INT16_MAX) {
-        std::fprintf(stderr, "zembal-host: --permission-position takes a number from 0 to 32767.\n");
-        return 2;
-    }
-    const QString engine = parser.value(protocol).toUpper();
-    if (engine != "SQLITE" && engine != "POSTGRESQL") {
-        std::fprintf(stderr, "zembal-host: --protocol is sqlite or postgresql.\n");
-        return 2;
-    }
-
-    SignOn signOn;
-    signOn.protocol = engine;
-    signOn.server = parser.value(server);
-    signOn.user = parser.value(dbUser);
-    signOn.password = qEnvironmentVariable("ZEMBAL_DB_PASSWORD");
-    signOn.alias = parser.value(database);
-    if (signOn.alias.isEmpty())
-        signOn.alias = engine == "SQLITE"
-            ? QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("demo.db"))
-            : QStringLiteral("zembal");
     RegisterZGnOsgarServer();
     try {
         if (!DatabaseExists(signOn)) {
@@ -169,36 +187,36 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "zembal-host: created the demo database %s\n", qPrintable(signOn.alias));
         }
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "zembal-host: cannot prepare the database %s: %s\n", qPrintable(signOn.alias),
-                     qPrintable(ExceptionMessage(e)));
+        tell(QStringLiteral("cannot prepare the database %1: %2").arg(signOn.alias, ExceptionMessage(e)));
         return 1;
     }
 
     gStCodiUsua = positional.value(0, QStringLiteral("ADMIN"));
     gStCodiEmpr = positional.value(1);
     gStPassUsua = qEnvironmentVariable("ZEMBAL_USER_PASSWORD");
-    gStTipoUsuario = parser.value(userType);
+    gStTipoUsuario = line.Value(QStringLiteral("user-type"));
     gSmPosTipUs = int16_t(pos);
-    gBoUsuaAudi = parser.isSet(audit);
+    gBoUsuaAudi = line.IsSet(QStringLiteral("audit"));
 
-    const QString modulePath = parser.isSet(module)
-        ? parser.value(module)
+    const QString modulePath = line.IsSet(QStringLiteral("module"))
+        ? line.Value(QStringLiteral("module"))
         : QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("../lib/libCGnosgar.so"));
     Module lib;
     QString error;
     if (!lib.open(modulePath, error)) {
-        std::fprintf(stderr, "zembal-host: cannot load the module: %s\n", qPrintable(error));
+        tell(QStringLiteral("cannot load the module: %1").arg(error));
         return 1;
     }
 
     HostWindow host(lib);
     ZHWND formHandle = 0;
+    const QString params = line.Value(QStringLiteral("params"));
     try {
         formHandle = lib.load(ZHWND(host.winId()), w(signOn.protocol), w(signOn.alias), w(signOn.server),
-                              w(signOn.user), w(signOn.password), w(gStCodiEmpr), w(parser.value(params)),
+                              w(signOn.user), w(signOn.password), w(gStCodiEmpr), w(params),
                               w(QStringLiteral("1.0;2026-12-27")));
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "zembal-host: the module did not start: %s\n", qPrintable(ExceptionMessage(e)));
+        tell(QStringLiteral("the module did not start: %1").arg(ExceptionMessage(e)));
         lib.unload();
         return 1;
     }
@@ -210,12 +228,15 @@ int main(int argc, char **argv)
         form->setParent(host.centralWidget(), Qt::Widget);
         form->move(0, 0);
         form->show();
-        host.centralWidget()->setMinimumSize(200, 150);
+        host.centralWidget()->setMinimumSize(form->minimumSize());
         host.resize(size);
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zembal"),
+                           QStringLiteral("zembal-host"));
+        RestoreWindowPlace(host, settings);
         host.started = true;
         host.show();
-        if (parser.isSet(grab)) {
-            const QString file = parser.value(grab);
+        if (line.IsSet(QStringLiteral("grab"))) {
+            const QString file = line.Value(QStringLiteral("grab"));
             QTimer::singleShot(200, &host, [&host, file, &rc] {
                 if (!host.grab().save(file)) {
                     std::fprintf(stderr, "zembal-host: cannot write %s\n", qPrintable(file));
@@ -227,8 +248,9 @@ int main(int argc, char **argv)
         const int loopRc = QApplication::exec();
         if (rc == 0)
             rc = loopRc;
+        SaveWindowPlace(host, settings);
     } else {
-        std::fprintf(stderr, "zembal-host: the module returned no window.\n");
+        tell(QStringLiteral("the module returned no window"));
         rc = 1;
     }
     host.started = false;

@@ -169,6 +169,8 @@ void TfrmFormaMaestro::FormCreate(TObject *Sender)
     TForm::FormCreate(Sender);
     if (!DBQbe1->Dataset())
         DBQbe1->SetDataset(dtsFrm->DataSet());
+    // The status line needs no server: it shows also when signing on fails.
+    mostrarEstado();
     conectar();
     CdsGnEmpre->Close();
     CdsGnEmpre->Open();
@@ -178,7 +180,6 @@ void TfrmFormaMaestro::FormCreate(TObject *Sender)
     // The record grid, the navigator and the audit line show dtsFrm's records.
     if (TDataSet *registros = dtsFrm->DataSet(); registros && !registros->Active())
         registros->Open();
-    mostrarEstado();
     // A form without panels of its own shows its records.
     if (!VistaTabla() && ScBFrm->Contents()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty())
         Tabla1Click(this);

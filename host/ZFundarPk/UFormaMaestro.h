@@ -13,14 +13,16 @@
 // Handlers are virtual: a derived form's handler of the same name takes the
 // base's place and calls the base's itself.
 //
-// Creation (FormCreate) connects DCOMCnction with the sign-on that the
-// module's start entry stored in the host globals (Ufundar.h), opens
-// CdsGnEmpre, fills ComboEmpresa with "TODAS" and the companies (their codes
-// in ComboEmpresa->Codigos(): "0" for "TODAS"), chooses the start company
-// and runs cmbEmpresaChange once, then shows the status line. A derived
-// form's FormCreate sets gStNombProg, the data set of dtsFrm and the like
-// first, then calls TfrmFormaMaestro::FormCreate. A failing sign-on raises
-// EConnectionError out of the creation; its message never holds the password.
+// Creation (FormCreate) shows the status line, connects DCOMCnction with the
+// sign-on that the module's start entry stored in the host globals
+// (Ufundar.h), opens CdsGnEmpre, fills ComboEmpresa with "TODAS" and the
+// companies (their codes in ComboEmpresa->Codigos(): "0" for "TODAS"),
+// chooses the start company and runs cmbEmpresaChange once. A derived form's
+// FormCreate sets gStNombProg, the data set of dtsFrm and the like first,
+// then calls TfrmFormaMaestro::FormCreate. A failing sign-on raises
+// EConnectionError out of the handler, whose message never holds the
+// password; the default handler shows it and the form stays, without
+// companies.
 //
 // A derived form puts its own panels on ScBFrm->Contents() in its
 // constructor: the form then starts in the form view, with ScBFrm in place

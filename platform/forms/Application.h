@@ -59,7 +59,8 @@ public:
     // Sets ref to the new instance before its construction runs, so that the
     // constructor and the creation handler can reach it through ref; empties
     // ref again and rethrows when construction fails. T's constructor takes
-    // the owner.
+    // the owner. A form's creation handler hands its exceptions to
+    // HandleException (Forms.h): the instance stays.
     template <class T>
     void CreateForm(T *&ref)
     {

@@ -246,12 +246,14 @@ void TDBGrid::SetOptions(TDBGridOptions options)
         p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
     }
     setPalette(p);
+    applyWidths();
     syncCurrent();
 }
 
 void TDBGrid::SetTitleFont(const QFont &font)
 {
     horizontalHeader()->setFont(font);
+    applyWidths();
 }
 
 void TDBGrid::SetColor(const QColor &color)
@@ -339,7 +341,7 @@ void TDBGrid::rebuildColumns()
 void TDBGrid::applyWidths()
 {
     const QFontMetrics fm(font());
-    const QFontMetrics titles(horizontalHeader()->font());
+    const bool titles = options_.Contains(dgTitles);
     for (int i = 0; i < ShownColumnCount(); ++i) {
         const Shown &s = shown_[size_t(i)];
         int width = s.column ? s.column->Width() : -1;
@@ -348,9 +350,11 @@ void TDBGrid::applyWidths()
             // A closed dataset leaves a column as wide as its field made it.
             if (!f && columnWidth(i) > 0)
                 continue;
-            const int chars = f ? f->DisplayWidth() : 10;
-            width = qMax(fm.averageCharWidth() * chars, titles.horizontalAdvance(ShownTitle(i))) + 8;
+            width = fm.averageCharWidth() * (f ? f->DisplayWidth() : 10) + 8;
         }
+        // The whole title shows, in a column of any width.
+        if (titles)
+            width = qMax(width, horizontalHeader()->sectionSizeHint(i));
         setColumnWidth(i, width);
     }
 }

@@ -57,7 +57,8 @@ public:
     // The title; empty: the field's display label.
     const QString &TitleCaption() const { return title_; }
     void SetTitleCaption(const QString &title);
-    // -1: the width the field's display width asks for.
+    // -1: the width the field's display width asks for. With titles shown a
+    // column is never narrower than its whole title.
     int Width() const { return width_; }
     void SetWidth(int width);
     bool Visible() const { return visible_; }

@@ -14,20 +14,6 @@
 
 namespace {
 
-QString titleOf(const TMessageRequest &request)
-{
-    if (request.kind == TMessageKind::Dialog) {
-        switch (request.type) {
-        case mtWarning: return QStringLiteral("Warning");
-        case mtError: return QStringLiteral("Error");
-        case mtInformation: return QStringLiteral("Information");
-        case mtConfirmation: return QStringLiteral("Confirm");
-        case mtCustom: break;
-        }
-    }
-    return QGuiApplication::applicationDisplayName();
-}
-
 QMessageBox::Icon iconOf(const TMessageRequest &request)
 {
     if (request.kind == TMessageKind::Exception)
@@ -68,12 +54,13 @@ class QtPresenter : public TPresenter {
 public:
     TModalResult Present(const TMessageRequest &request) override
     {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            // No widgets without a widget application: the message goes to the log.
+        if (!CanAskTheUser()) {
+            // Nobody could answer a box: the message goes to the log.
             qWarning().noquote() << request.text;
             return ModalResultOf(DefaultButtonOf(request.buttons));
         }
-        QMessageBox box(iconOf(request), titleOf(request), request.text, QMessageBox::NoButton,
+        // Every box carries the application's title; its icon tells its kind.
+        QMessageBox box(iconOf(request), QGuiApplication::applicationDisplayName(), request.text, QMessageBox::NoButton,
                         QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);
         const TMsgDlgButtons buttons = request.buttons.Empty() ? TMsgDlgButtons(mbOK) : request.buttons;
@@ -99,7 +86,7 @@ public:
 
     bool PrinterSetup(QPrinter &printer) override
     {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        if (!CanAskTheUser())
             return false;
         QPageSetupDialog dialog(&printer, QApplication::activeWindow());
         return dialog.exec() == QDialog::Accepted;
@@ -178,6 +165,14 @@ TMsgDlgBtn DefaultButtonOf(TMsgDlgButtons buttons)
             return b;
     const auto all = buttons.Buttons();
     return all.empty() ? mbOK : all.front();
+}
+
+bool CanAskTheUser()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != u"offscreen" && platform != u"minimal";
 }
 
 TPresenter::~TPresenter() = default;

@@ -87,7 +87,12 @@ public:
 };
 
 // The presenter in use: QMessageBox and Qt's print dialogs unless replaced.
+// Where nobody can answer them (no widget application, or a platform without
+// a screen a person sees: offscreen, minimal) a message goes to the log and
+// takes its default button, and the printer set-up is cancelled.
 TPresenter &Presenter();
+// Whether a box shown now can be answered by a person.
+bool CanAskTheUser();
 // Replaces the presenter until the scope ends.
 class TPresenterScope {
 public:

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
@@ -28,7 +29,9 @@ TForm::~TForm() = default;
 
 void TForm::AfterConstruction()
 {
-    FormCreate(this);
+    // As any handler: an exception goes to the default handler, and the form
+    // goes on existing with what the handler did before it.
+    Application.Guard([this] { FormCreate(this); });
 }
 
 void TForm::FormShow(TObject *Sender)
@@ -252,7 +255,7 @@ TDataModule::~TDataModule() = default;
 
 void TDataModule::AfterConstruction()
 {
-    DataModuleCreate(this);
+    Application.Guard([this] { DataModuleCreate(this); });
 }
 
 TScrollBox::TScrollBox(QWidget *parent) : TControlOf<QScrollArea>(parent)
@@ -311,11 +314,14 @@ void TScrollBox::updateRange()
 {
     if (!watched_)
         return;
-    // The range reaches the far edges of the controls that are not aligned.
+    // The range reaches the far edges of the controls that are neither aligned
+    // nor placed by a layout of the contents (the layout gives its minimum).
     QRect extent;
+    const QLayout *layout = watched_->layout();
     for (QObject *o : watched_->children()) {
         auto *w = qobject_cast<QWidget *>(o);
-        if (w && !w->isWindow() && !zforms::ExplicitlyHidden(w) && zforms::AlignOf(w) == alNone)
+        if (w && !w->isWindow() && !zforms::ExplicitlyHidden(w) && zforms::AlignOf(w) == alNone &&
+            !(layout && layout->indexOf(w) >= 0))
             extent |= w->geometry();
     }
     watched_->setMinimumSize(qMax(0, extent.right() + 1), qMax(0, extent.bottom() + 1));

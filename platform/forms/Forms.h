@@ -63,7 +63,8 @@ public:
     QWidget *ActiveControl() const { return focusWidget(); }
     void SetActiveControl(QWidget *control);
 
-    // Runs OnCreate (FormCreate) once the whole object exists.
+    // Runs OnCreate (FormCreate) once the whole object exists; an exception
+    // it raises goes to the application's default handler.
     void AfterConstruction() override;
 
     std::function<void(TObject *Sender)> OnShow;
@@ -122,6 +123,7 @@ public:
     explicit TDataModule(TComponent *owner);
     ~TDataModule() override;
 
+    // Runs OnCreate (DataModuleCreate) as a form runs its own.
     void AfterConstruction() override;
 
 protected:
@@ -129,7 +131,8 @@ protected:
 };
 
 // A scrolling area whose range covers its controls. Controls go on
-// Contents(); a .ui file gives the area its contents widget itself.
+// Contents(); a .ui file gives the area its contents widget itself. Controls
+// placed by a layout of the contents count with the layout's minimum size.
 class TScrollBox : public TControlOf<QScrollArea> {
     Q_OBJECT
 public:

@@ -89,8 +89,10 @@ TMenuItem::~TMenuItem()
 void TMenuItem::SetCaption(const QString &caption)
 {
     caption_ = caption;
-    setSeparator(caption == QStringLiteral("-"));
-    setText(caption);
+    // A separator is drawn as a line; styles would draw a text beside it.
+    const bool separator = caption == QStringLiteral("-");
+    setSeparator(separator);
+    setText(separator ? QString() : caption);
 }
 
 void TMenuItem::SetShortCut(TShortCut shortCut)

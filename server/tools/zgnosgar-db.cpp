@@ -1,12 +1,13 @@
 // zgnosgar-db: creates the ZGnOsgar database, with the demo data on request.
 //
-//   zgnosgar-db create --sqlite FILE [--demo] [--force]
-//   zgnosgar-db create --postgresql --db NAME [--host H] [--port P] --user U [--demo] [--force]
+//   zgnosgar-db create --database FILE [--demo] [--force]
+//   zgnosgar-db create --engine postgresql --database NAME [--host H] [--port P] --role R [--demo] [--force]
 //
-// The PostgreSQL password comes from the environment variable
-// ZEMBAL_DB_PASSWORD or, when it is not set, from a prompt on the terminal;
-// never from the command line.
+// The options that name the database are zembal-host's too. The PostgreSQL
+// password comes from the environment variable ZEMBAL_DB_PASSWORD or, when it
+// is not set, from a prompt on the terminal; never from the command line.
 
+#include "DatabaseOptions.h"
 #include "ZGnOsgarDb.h"
 #include "rtl/Exceptions.h"
 
@@ -15,30 +16,32 @@
 #include <QStringList>
 
 #include <cstdio>
-#include <iostream>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-const char kUsage[] =
-    "usage: zgnosgar-db create --sqlite FILE [--demo] [--force]\n"
-    "       zgnosgar-db create --postgresql --db NAME [--host HOST] [--port PORT] --user USER [--demo] [--force]\n"
-    "\n"
-    "Creates the ZGnOsgar database: its tables, indexes and program entries, and\n"
-    "with --demo the demo companies, trees, level definitions and nodes. An\n"
-    "existing database is kept unless --force is given.\n"
-    "\n"
-    "The PostgreSQL password is read from the environment variable\n"
-    "ZEMBAL_DB_PASSWORD, or asked for on the terminal.\n";
-
-int usage(const char *problem = nullptr)
+const Program &program()
 {
-    if (problem)
-        std::fprintf(stderr, "zgnosgar-db: %s\n\n", problem);
-    std::fputs(kUsage, problem ? stderr : stdout);
-    return 2;
+    static const Program p = [] {
+        Program p{
+            .name = QStringLiteral("zgnosgar-db"),
+            .usage = QStringLiteral("Usage: zgnosgar-db create --database FILE|NAME [options]"),
+            .about = QStringLiteral(
+                "Creates the ZGnOsgar database: its tables, indexes and program entries, and with --demo the demo "
+                "companies, trees, level definitions and nodes. An existing database is kept unless --force is given.\n"
+                "The PostgreSQL password is read from the environment variable ZEMBAL_DB_PASSWORD, or asked for on the "
+                "terminal."),
+            .options = DatabaseOptions()};
+        p.options += QList<OptionSpec>{
+            {.name = QStringLiteral("demo"), .help = QStringLiteral("Fill the database with the demo data")},
+            {.name = QStringLiteral("force"), .help = QStringLiteral("Replace an existing database")},
+            {.name = QStringLiteral("help"), .help = QStringLiteral("Show this help and exit")},
+        };
+        return p;
+    }();
+    return p;
 }
 
 // Reads the password from the terminal without echoing it.
@@ -81,89 +84,45 @@ int main(int argc, char **argv)
     // without repeating it.
     for (const QString &a : args)
         if (a.startsWith(u"--password") || a.startsWith(u"--pass") || a == u"-p" || a == u"-W")
-            return usage("the password is never given on the command line: set ZEMBAL_DB_PASSWORD or answer the prompt");
+            return program().Mistake(QStringLiteral(
+                "the password is never given on the command line: set ZEMBAL_DB_PASSWORD or answer the prompt"));
 
-    if (args.isEmpty())
-        return usage("no command given");
-    if (args.first() == u"--help" || args.first() == u"-h" || args.first() == u"help") {
-        usage();
-        return 0;
-    }
-    if (args.takeFirst() != u"create")
-        return usage("the only command is create");
-
-    QString sqliteFile, database, host, port, user;
-    bool sqlite = false, postgresql = false, demo = false, force = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        auto value = [&](QString &into) {
-            if (i + 1 >= args.size())
-                return false;
-            into = args[++i];
-            return true;
-        };
-        if (a == u"--sqlite") {
-            sqlite = true;
-            if (!value(sqliteFile))
-                return usage("--sqlite needs a file");
-        } else if (a == u"--postgresql") {
-            postgresql = true;
-        } else if (a == u"--db") {
-            if (!value(database))
-                return usage("--db needs a database name");
-        } else if (a == u"--host") {
-            if (!value(host))
-                return usage("--host needs a host");
-        } else if (a == u"--port") {
-            if (!value(port))
-                return usage("--port needs a number");
-        } else if (a == u"--user") {
-            if (!value(user))
-                return usage("--user needs a role name");
-        } else if (a == u"--demo") {
-            demo = true;
-        } else if (a == u"--force") {
-            force = true;
-        } else if (a == u"--help" || a == u"-h") {
-            usage();
-            return 0;
-        } else {
-            return usage(qPrintable(QStringLiteral("unknown argument %1").arg(a)));
-        }
-    }
-    if (sqlite == postgresql)
-        return usage("give either --sqlite FILE or --postgresql");
+    CommandLine line;
+    if (const int rc = program().Read(args, line); rc >= 0)
+        return rc;
+    if (line.Positional().isEmpty())
+        return program().Mistake(QStringLiteral("no command given"));
+    if (line.Positional() != QStringList{QStringLiteral("create")})
+        return program().Mistake(QStringLiteral("the only command is create"));
 
     SignOn signOn;
-    if (sqlite) {
-        signOn.protocol = QStringLiteral("SQLITE");
-        signOn.alias = sqliteFile;
-    } else {
-        if (database.isEmpty() || user.isEmpty())
-            return usage("--postgresql needs --db and --user");
-        signOn.protocol = QStringLiteral("POSTGRESQL");
-        signOn.alias = database;
-        signOn.user = user;
-        if (!host.isEmpty() || !port.isEmpty()) {
-            const QString h = host.isEmpty() ? QStringLiteral("localhost") : host;
-            signOn.server = port.isEmpty() ? h : (h.contains(u':') ? QStringLiteral("[%1]:%2") : QStringLiteral("%1:%2")).arg(h, port);
-        }
-        if (qEnvironmentVariableIsSet("ZEMBAL_DB_PASSWORD"))
-            signOn.password = qEnvironmentVariable("ZEMBAL_DB_PASSWORD");
-        else if (!promptPassword(signOn.password)) {
+    QString problem;
+    if (!ReadDatabaseOptions(line, signOn, problem))
+        return program().Mistake(problem);
+    if (signOn.alias.isEmpty())
+        return program().Mistake(QStringLiteral("--database names the database to create"));
+    const bool sqlite = signOn.protocol == u"SQLITE";
+    if (!sqlite) {
+        if (signOn.user.isEmpty())
+            return program().Mistake(QStringLiteral("--engine postgresql needs --role"));
+        if (!qEnvironmentVariableIsSet("ZEMBAL_DB_PASSWORD") && !promptPassword(signOn.password)) {
             std::fputs("zgnosgar-db: no terminal to ask for the password; set ZEMBAL_DB_PASSWORD\n", stderr);
             return 1;
         }
     }
 
+    const bool demo = line.IsSet(QStringLiteral("demo"));
     try {
-        CreateDatabase(signOn, demo, force);
+        CreateDatabase(signOn, demo, line.IsSet(QStringLiteral("force")));
+    } catch (const EDatabaseExists &e) {
+        std::fprintf(stderr, "zgnosgar-db: %s; give --force to replace it\n", e.what());
+        return 1;
     } catch (const Exception &e) {
         std::fprintf(stderr, "zgnosgar-db: %s\n", e.what());
         return 1;
     }
 
-    const QString where = sqlite ? sqliteFile : QStringLiteral("PostgreSQL database %1").arg(database);
+    const QString where = sqlite ? signOn.alias : QStringLiteral("PostgreSQL database %1").arg(signOn.alias);
     if (demo) {
         const DemoSummary s = DemoDataSummary();
         std::printf("Created %s with the demo data: %d companies, %d trees, %d level definitions, %d nodes.\n",

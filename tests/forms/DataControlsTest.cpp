@@ -158,7 +158,7 @@ protected:
             c.SetTitleCaption(QString::fromUtf8(title));
             c.SetWidth(width);
         };
-        add("cod_nive", "Cód. Nivel", 60);
+        add("cod_nive", "Cód. Nivel", 120);
         add("num_nive", "Nivel", 27);
         add("nom_nive", "Nombre", -1);
         grid->SetDataSource(&source);
@@ -178,9 +178,12 @@ TEST_F(GridTest, ColumnsShowFieldsUnderTheirTitlesWithoutMovingTheCursor)
     ASSERT_EQ(m->columnCount(), 3);
     EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("Cód. Nivel"));
     EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nivel"));
-    EXPECT_EQ(grid->columnWidth(0), 60);
-    EXPECT_EQ(grid->columnWidth(1), 27);
-    EXPECT_GT(grid->columnWidth(2), 27);
+    EXPECT_EQ(grid->columnWidth(0), 120) << "a width that holds the title is kept";
+    EXPECT_GT(grid->columnWidth(1), 27) << "27 pixels would cut the title";
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)) << "the whole title of " << c;
+    EXPECT_GE(grid->columnWidth(2), grid->fontMetrics().averageCharWidth() * 40)
+        << "room for the field's 40 characters";
     EXPECT_EQ(cell(0, 0), QStringLiteral("5"));
     EXPECT_EQ(cell(0, 2), QString::fromUtf8("Región"));
     EXPECT_EQ(cell(3, 2), QStringLiteral("Barrio"));

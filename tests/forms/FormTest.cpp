@@ -288,15 +288,31 @@ TEST_F(FormTest, DerivedHandlersTakeTheBasesPlaceAndCallThem)
     TfrmDerived::instance = nullptr;
 }
 
-TEST_F(FormTest, FailedCreationEmptiesTheReference)
+// An exception of the creation handler goes to the default handler, as any
+// handler's: the form stays with what the handler did before it. A failing
+// constructor leaves no form.
+TEST_F(FormTest, AFailingCreationHandlerIsShownAndTheFormStays)
 {
     struct TfrmFailing : TfrmDerived {
         explicit TfrmFailing(TComponent *owner) : TfrmDerived(owner) { failCreate = true; }
     };
     TfrmFailing *ref = nullptr;
     const int before = Application.ComponentCount();
-    EXPECT_THROW(Application.CreateForm(ref), Exception);
-    EXPECT_EQ(ref, nullptr);
+    EXPECT_NO_THROW(Application.CreateForm(ref));
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->log, (QStringList{QStringLiteral("derived create"), QStringLiteral("base create")}));
+    ASSERT_EQ(presenter.Messages.size(), 1u);
+    EXPECT_EQ(presenter.Messages[0].kind, TMessageKind::Exception);
+    EXPECT_EQ(presenter.Messages[0].text, "sin datos");
+    EXPECT_EQ(Application.ComponentCount(), before + 1);
+    delete ref;
+
+    struct TfrmUnbuilt : TfrmDerived {
+        explicit TfrmUnbuilt(TComponent *owner) : TfrmDerived(owner) { throw Exception(QStringLiteral("sin memoria")); }
+    };
+    TfrmUnbuilt *unbuilt = nullptr;
+    EXPECT_THROW(Application.CreateForm(unbuilt), Exception);
+    EXPECT_EQ(unbuilt, nullptr);
     EXPECT_EQ(Application.ComponentCount(), before);
 }
 

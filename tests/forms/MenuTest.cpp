@@ -87,6 +87,8 @@ TEST_F(MenuTest, PopupRunsBeforeTheMenuShows)
     EXPECT_TRUE(nivel->Enabled());
     EXPECT_EQ(menu->PopupComponent(), tree);
     EXPECT_TRUE(separator->isSeparator());
+    EXPECT_EQ(separator->Caption(), "-");
+    EXPECT_TRUE(separator->text().isEmpty()) << "a line, with no text beside it";
 
     // The mnemonic chooses the item while the menu is open.
     QTest::keyClick(menu, Qt::Key_N);

@@ -22,10 +22,11 @@ TEST(HostProgramPg, CreatesTheDatabaseOnTheServerAndShowsTheWindow)
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("host.png"));
     const QStringList args = {QStringLiteral("ADMIN"), QStringLiteral("2"), QStringLiteral("SS"),
-                              QStringLiteral("--protocol"), QStringLiteral("postgresql"),
-                              QStringLiteral("--server"), pg->server(),
+                              QStringLiteral("--engine"), QStringLiteral("postgresql"),
+                              QStringLiteral("--host"), pg->host,
+                              QStringLiteral("--port"), QString::number(pg->port),
                               QStringLiteral("--database"), database,
-                              QStringLiteral("--db-user"), pg->user,
+                              QStringLiteral("--role"), pg->user,
                               QStringLiteral("--grab"), png};
     QProcessEnvironment env = Offscreen(dir.path());
 

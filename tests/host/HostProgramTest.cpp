@@ -2,9 +2,13 @@
 
 #include "HostTestSupport.h"
 
+#include "WindowPlace.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QWidget>
 
 TEST(HostProgram, CreatesAFreshDatabaseShowsTheWindowAndStops)
 {
@@ -59,9 +63,8 @@ TEST(HostProgram, FailuresOfTheDatabaseAreToldWithoutThePassword)
     };
     const Case cases[] = {
         {"a server that cannot be reached",
-         {"--protocol", "postgresql", "--server", "127.0.0.1:1", "--database", "zembal", "--db-user", "zembal"},
+         {"--engine", "postgresql", "--host", "127.0.0.1", "--port", "1", "--database", "zembal", "--role", "zembal"},
          "zembal-host: cannot prepare the database zembal: "},
-        {"a file that is no database", {"--database", notADatabase}, "zembal-host: the module did not start: "},
     };
     const QString password = QStringLiteral("Clave-Xq71");
     for (const Case &c : cases) {
@@ -76,30 +79,96 @@ TEST(HostProgram, FailuresOfTheDatabaseAreToldWithoutThePassword)
     }
 }
 
-TEST(HostProgram, WrongArgumentsPrintTheUsage)
+// The module's own failure while it starts is shown (offscreen: told on the
+// standard error, as nobody could answer a box); the window comes all the same.
+TEST(HostProgram, AFailedSignOnOfTheModuleIsToldAndTheWindowShows)
 {
     QTemporaryDir dir;
-    const QStringList cases[] = {
-        {"a", "b", "c", "d"},
-        {"--audit", "a"},
-        {"--permission-position", "x"},
-        {"--protocol", "oracle"},
-        {"--no-such-option"},
-    };
-    for (const QStringList &args : cases) {
-        SCOPED_TRACE(args.join(' ').toStdString());
-        const HostRun r = RunHost(args, Offscreen(dir.path()));
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("zembal-host: "))) << r.err.toStdString();
+    const QString notADatabase = dir.filePath(QStringLiteral("texto.db"));
+    {
+        QFile f(notADatabase);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    const QString png = dir.filePath(QStringLiteral("host.png"));
+    QProcessEnvironment env = Offscreen(dir.path());
+    const QString password = QStringLiteral("Clave-Xq71");
+    env.insert(QStringLiteral("ZEMBAL_DB_PASSWORD"), password);
+    const HostRun r = RunHost({QStringLiteral("--database"), notADatabase, QStringLiteral("--grab"), png}, env);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("DCOMCnction: "))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(password)) << r.err.toStdString();
+    EXPECT_FALSE(QImage(png).isNull());
+}
+
+// Help and mistakes are told once, with or without a display; a mistake
+// names the option as typed.
+TEST(HostProgram, HelpAndWrongArgumentsPrintTheirTextOnce)
+{
+    QTemporaryDir dir;
+    for (const QProcessEnvironment &env : {Offscreen(dir.path()), NoDisplay()}) {
+        SCOPED_TRACE(env.contains(QStringLiteral("QT_QPA_PLATFORM")) ? "offscreen" : "no display");
+        for (const char *help : {"--help", "-h"}) {
+            const HostRun r = RunHost({QString::fromLatin1(help)}, env);
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(r.out.count(QStringLiteral("Usage: zembal-host")), 1) << r.out.toStdString();
+            for (const char *option : {"--engine", "--database", "--host", "--port", "--role", "--permission-position"})
+                EXPECT_TRUE(r.out.contains(QString::fromLatin1(option))) << option;
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        }
+        struct Case {
+            QStringList args;
+            const char *told;
+        };
+        const Case cases[] = {
+            {{"a", "b", "c", "d"}, "at most three positional arguments"},
+            {{"--audit", "a"}, "at most three positional arguments"},
+            {{"--permission-position", "x"}, "--permission-position takes a number"},
+            {{"--engine", "oracle"}, "--engine is sqlite or postgresql"},
+            {{"--port", "0"}, "--port takes a number"},
+            {{"--no-such-option"}, "unknown option --no-such-option"},
+            {{"--audit=1"}, "--audit takes no value"},
+            {{"--database"}, "--database needs a value"},
+            {{"--protocol", "sqlite"}, "unknown option --protocol"},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.args.join(' ').toStdString());
+            const HostRun r = RunHost(c.args, env);
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_TRUE(r.err.startsWith(QStringLiteral("zembal-host: ") + QString::fromUtf8(c.told)))
+                << r.err.toStdString();
+            EXPECT_EQ(r.err.count(QStringLiteral("Usage: zembal-host")), 1) << r.err.toStdString();
+            EXPECT_TRUE(r.out.isEmpty());
+        }
     }
 }
 
 TEST(HostProgram, SaysSoWithoutADisplay)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(v));
-    const HostRun r = RunHost({}, env);
+    const HostRun r = RunHost({}, NoDisplay());
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("no display"))) << r.err.toStdString();
+}
+
+// The window's size and place are the user's settings, in the settings
+// folder: read when the window shows, written when the program ends.
+TEST(HostProgram, RemembersTheWindowsSizeAndPlace)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Zembal/zembal-host.conf"));
+    {
+        QWidget window;
+        window.setGeometry(40, 30, 1000, 700);
+        QSettings settings(file, QSettings::IniFormat);
+        SaveWindowPlace(window, settings);
+    }
+    const QString png = dir.filePath(QStringLiteral("host.png"));
+    const HostRun r = RunHost({QStringLiteral("--grab"), png}, Offscreen(dir.path()));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QImage(png).size(), QSize(1000, 700));
+
+    QWidget again;
+    QSettings settings(file, QSettings::IniFormat);
+    RestoreWindowPlace(again, settings);
+    EXPECT_EQ(again.size(), QSize(1000, 700)) << "written back at the end";
 }

@@ -21,12 +21,23 @@ inline HostRun RunHost(const QStringList &args, const QProcessEnvironment &env)
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
-// Offscreen, with the user's data folder in dataHome.
-inline QProcessEnvironment Offscreen(const QString &dataHome)
+// Offscreen, with the user's data and settings folders in home: a test never
+// reads or writes the real user's.
+inline QProcessEnvironment Offscreen(const QString &home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
+    return env;
+}
+
+// Without any display.
+inline QProcessEnvironment NoDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(v));
     return env;
 }
 

@@ -54,8 +54,8 @@ void nodo57(const ModuleDatabase &db)
 void arbolLargo(const ModuleDatabase &db)
 {
     db.Exec("INSERT INTO gn_nivel (cod_empr, cod_arbo, ide_arbo, num_nive, cod_nive, nom_nive, ide_nive) VALUES (1, 1, 'CC', 3, 2, 'Banco', 302)");
-    const char *insert = "INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) "
-                         "VALUES (1, ?, 1, 'CC', ?, ?, ?, ?)";
+    const char *insert = "INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, "
+                         "rmt_ante) VALUES (1, ?, 1, 'CC', ?, ?, ?, ?)";
     for (int n = 100; n < 130; ++n)
         db.Exec(insert, {n, 1, 1, 101, 0});
     db.Exec(insert, {130, 1, 2, 102, 0});
@@ -228,7 +228,10 @@ TEST_F(AddNode, TheTreeKeepsItsOpenBranchesAndShowsTheNewNode)
         int node;
         bool subNivel;
     };
-    const Case cases[] = {{"a level beside node 132 of depth 3", 132, false}, {"a sub-level of depth 3 under node 131", 131, true}};
+    const Case cases[] = {
+        {"a level beside node 132 of depth 3", 132, false},
+        {"a sub-level of depth 3 under node 131", 131, true},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         db.Exec("DELETE FROM gn_osgar WHERE rmt_osgar > 132");
@@ -458,4 +461,23 @@ TEST_F(AddNode, AFailedDrawLeavesNoRowInInsertState)
     EXPECT_EQ(dm->qryGnferul->State(), dsBrowse);
     EXPECT_EQ(dm->qryGnferul->RecordCount(), ferulRows);
     EXPECT_EQ(filas("cod_empr = 1", {}), before);
+}
+
+TEST_F(AddNode, TheLargestNodeNumberRefusesTheAddWithAClearMessage)
+{
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) "
+            "VALUES (1, 2147483647, 1, 'CC', 1, 1, 101, 0)");
+    start();
+    elegirArbol(1);
+    clicNodo(21);
+    const int before = filas("cod_empr = 1", {});
+    ASSERT_EQ(elegir(frmGnOsgar->AdicionarNivel1, aceptar("3")), 1);
+
+    ASSERT_EQ(presenter.Texts().size(), 1);
+    EXPECT_TRUE(presenter.Texts().value(0).contains("2147483647")) << presenter.Texts().value(0).toStdString();
+    EXPECT_TRUE(presenter.Texts().value(0).contains("no se pueden adicionar"));
+    presenter.Clear();
+    EXPECT_EQ(dm->qryGnferul->State(), dsBrowse);
+    EXPECT_EQ(filas("cod_empr = 1", {}), before);
+    EXPECT_EQ(filas("rmt_osgar < 0", {}), 0);
 }

@@ -126,6 +126,7 @@ TEST_F(FerulAdd, OffersTheDefinitionsOfTheTargetDepthAndPickingOneWritesItsCode)
 
 TEST_F(FerulAdd, AcceptRefusesACodeInUseWhereTheNodeGoes)
 {
+    const char *const kSinDefinicion = "No existe una definición de nivel con ese código";
     start();
     elegirArbol(1);
     struct Case {
@@ -144,9 +145,8 @@ TEST_F(FerulAdd, AcceptRefusesACodeInUseWhereTheNodeGoes)
         {"a child's code", 10, 1, "2", "Este Sub-nivel ya está asignado con anterioridad", false, mrCancel},
         {"a free code under", 10, 1, "3", nullptr, false, mrOk},
         {"a sibling's code is no child's", 21, 1, "1", nullptr, false, mrOk},
-        {"no definition at the depth, beside", 20, 0, "9", "No existe una definición de nivel con ese código", false, mrCancel},
-        {"defined at another depth only, under", 10, 1, "7777", "No existe una definición de nivel con ese código", false,
-         mrCancel},
+        {"no definition at the depth, beside", 20, 0, "9", kSinDefinicion, false, mrCancel},
+        {"defined at another depth only, under", 10, 1, "7777", kSinDefinicion, false, mrCancel},
         {"an empty edit, beside", 20, 0, "", nullptr, true, mrCancel},
         {"an empty edit, under", 10, 1, "", nullptr, true, mrCancel},
         {"neither kind", 20, 2, "3", nullptr, false, mrCancel},

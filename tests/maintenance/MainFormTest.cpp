@@ -13,7 +13,11 @@
 #include "maintenance/Ugnosgar.h"
 #include "rtl/Exceptions.h"
 
+#include <QFile>
+#include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -88,7 +92,11 @@ protected:
 
     void start(const QString &params = QStringLiteral("CC PROG \"Asociación de Niveles\""))
     {
-        const SignOn &s = db.signOn();
+        startOn(db.signOn(), params);
+    }
+
+    void startOn(const SignOn &s, const QString &params = QStringLiteral("CC PROG \"Asociación de Niveles\""))
+    {
         auto w = [](const QString &t) { return reinterpret_cast<const char16_t *>(t.utf16()); };
         ZVeLoadDllW(0, w(s.protocol), w(s.alias), w(s.server), w(s.user), w(s.password), w(QStringLiteral("1")),
                     w(params), w(QStringLiteral("1.0;2026-12-27")));
@@ -144,6 +152,41 @@ TEST_F(MainForm, TakesItsSettingsFromTheFreeParameterList)
         EXPECT_EQ(TotalNiveles, 0);
         ZVeUnLoadDll();
     }
+}
+
+// A sign-on that fails while the main window is created (a wrong password,
+// a file that is no database) is shown as any handler's exception, without
+// the password; the start returns the window, which works as far as it needs
+// no server.
+TEST_F(MainForm, AFailedSignOnIsShownAndTheWindowStays)
+{
+    QTemporaryDir dir;
+    SignOn s = db.signOn();
+    if (TestEngine() == Engine::PostgreSQL) {
+        s.password = QStringLiteral("no-") + s.password;
+    } else {
+        s.password = QStringLiteral("Clave-Xq71");
+        s.alias = dir.filePath(QStringLiteral("texto.db"));
+        QFile f(s.alias);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    startOn(s);
+    ASSERT_EQ(presenter.Messages.size(), 1u);
+    const TMessageRequest &shown = presenter.Messages[0];
+    EXPECT_EQ(shown.kind, TMessageKind::Exception);
+    EXPECT_TRUE(shown.text.startsWith(QStringLiteral("DCOMCnction: "))) << shown.text.toStdString();
+    EXPECT_FALSE(shown.text.contains(s.password)) << shown.text.toStdString();
+    presenter.Clear();
+
+    EXPECT_EQ(frmGnOsgar->Caption(), "Asociación de Niveles");
+    EXPECT_EQ(frmGnOsgar->pnlUsuario->Caption(), "Usuario: ADMIN");
+    EXPECT_EQ(frmGnOsgar->ComboEmpresa->count(), 0);
+    EXPECT_EQ(frmGnOsgar->dblcArbol->count(), 0);
+    EXPECT_EQ(abrirPopup(), (Items{false, false, false}));
+    frmGnOsgar->Tabla1->trigger();
+    EXPECT_TRUE(frmGnOsgar->VistaTabla());
+    EXPECT_TRUE(presenter.Messages.empty()) << presenter.Texts().join(" | ").toStdString();
 }
 
 TEST_F(MainForm, CompanyListWithoutTodas)
@@ -356,15 +399,62 @@ TEST_F(MainForm, PopupOpensTheClosedRecordsAndRefusesDeletingWithoutRows)
     EXPECT_TRUE(dm->qryGnferul->Active());
 }
 
-TEST_F(MainForm, ScreenshotOfTheChosenTree)
+// The window at the size it is created with and at its minimum size, as a
+// user sees it: pictures in the artifacts, and the controls that a person
+// reads checked for overlaps, cut titles and scroll bars.
+TEST_F(MainForm, ScreenshotsAtTheDefaultAndTheMinimumSize)
 {
     start();
-    frmGnOsgar->CambiarTamano(900, 560);
-    frmGnOsgar->show();
     ElegirArbol(1);
     frmGnOsgar->dtrNivel->FullExpand();
-    QTest::qWait(50);
-    const QImage shot = frmGnOsgar->grab().toImage();
-    EXPECT_GT(GuardarCaptura(shot, QStringLiteral("main-window")), 30) << "a real picture, not a blank one";
+    const QSize inicial = frmGnOsgar->size();
+    const QSize minimo = frmGnOsgar->minimumSize();
+    ASSERT_TRUE(minimo.isValid());
+    EXPECT_LE(minimo.width(), inicial.width());
+    EXPECT_LE(minimo.height(), inicial.height());
+    const struct {
+        const char *name;
+        QSize size;
+    } sizes[] = {{"default", inicial}, {"minimum", minimo}};
+    for (const auto &c : sizes) {
+        SCOPED_TRACE(c.name);
+        frmGnOsgar->resize(c.size);
+        QTest::qWait(50);
+        // The tree takes the focus: nothing scrolls sideways.
+        frmGnOsgar->dtrNivel->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frmGnOsgar->size(), c.size);
+        const QImage shot = frmGnOsgar->grab().toImage();
+        EXPECT_GT(GuardarCaptura(shot, QStringLiteral("main-window-") + QLatin1String(c.name)), 30)
+            << "a real picture, not a blank one";
+
+        TScrollBox *box = frmGnOsgar->ScBFrm;
+        EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(box->verticalScrollBar()->isVisible());
+        EXPECT_EQ(box->horizontalScrollBar()->value(), 0);
+        for (TDBGrid *grid : {static_cast<TDBGrid *>(frmGnOsgar->DBGFrm), frmGnOsgar->DBGrid1})
+            for (int i = 0; i < grid->ShownColumnCount(); ++i)
+                EXPECT_GE(grid->columnWidth(i), grid->horizontalHeader()->sectionSizeHint(i))
+                    << grid->ShownTitle(i).toStdString();
+        // The controls of the window, each inside its parent and none over a sibling.
+        const QList<QWidget *> controls = frmGnOsgar->findChildren<QWidget *>();
+        const auto own = [](const QWidget *w) {
+            return w->isVisible() && !w->objectName().isEmpty() && !w->objectName().startsWith(u"qt_");
+        };
+        for (QWidget *w : controls) {
+            if (!own(w) || w->isWindow())
+                continue;
+            // The audit group's frame starts 2 pixels above its panel, by design.
+            if (w != frmGnOsgar->dbrgAuditor) {
+                EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << w->objectName().toStdString();
+            }
+            for (QWidget *other : controls) {
+                if (other != w && own(other) && other->parentWidget() == w->parentWidget() && w < other) {
+                    EXPECT_FALSE(w->geometry().intersects(other->geometry()))
+                        << w->objectName().toStdString() << " over " << other->objectName().toStdString();
+                }
+            }
+        }
+    }
     frmGnOsgar->hide();
 }

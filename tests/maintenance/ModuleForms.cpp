@@ -82,8 +82,9 @@ void ClicNodo(int rmtOsgar)
     TZMDBTree *tree = frmGnOsgar->dtrNivel;
     TTreeNode *node = tree->NodeOfKey(rmtOsgar);
     ASSERT_NE(node, nullptr) << rmtOsgar;
+    // The window's layout settles first: the tree's height decides the scrolling.
+    QCoreApplication::processEvents();
     node->MakeVisible();
-    tree->scrollTo(tree->IndexOf(node));
     QCoreApplication::processEvents();
     const QRect r = tree->visualRect(tree->IndexOf(node));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());

@@ -6,6 +6,7 @@
 #include "ZGnOsgarDb.h"
 #include "ZGnOsgarIdentity.h"
 #include "forms/Application.h"
+#include "forms/Dialogs.h"
 #include "rtl/Exceptions.h"
 
 #include <QFileInfo>
@@ -225,37 +226,42 @@ TEST_F(Entry, StartStoresTheSignOnAndTheIdentity)
 
 TEST_F(Entry, NullTextsAreEmpty)
 {
+    TRecordingPresenter presenter;
+    TPresenterScope scope(presenter);
     // Stored as empty texts; with no database named, the sign-on fails.
-    EXPECT_THROW(lib().loadW(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-                 EConnectionError);
+    EXPECT_NE(lib().loadW(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), ZHWND(0));
     EXPECT_EQ(gStProtocolo, QString());
     EXPECT_EQ(gStAliasCnx, QString());
     EXPECT_EQ(gStParHpv, QString());
     EXPECT_EQ(gSlParams->Count(), 0);
     lib().unload();
-    EXPECT_THROW(lib().load(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-                 EConnectionError);
+    EXPECT_NE(lib().load(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), ZHWND(0));
     EXPECT_EQ(gStParPas, QString());
     EXPECT_EQ(gStVersionCliente, QString());
+    EXPECT_EQ(presenter.Messages.size(), 2u);
 }
 
-TEST_F(Entry, AFailedSignOnStopsTheStartWithoutThePassword)
+// The failing sign-on of the main form's creation is shown by the default
+// handler; the start goes on and returns the main window.
+TEST_F(Entry, AFailedSignOnIsShownWithoutThePasswordAndTheStartGoesOn)
 {
+    TRecordingPresenter presenter;
+    TPresenterScope scope(presenter);
     const QString missing = databaseDir->filePath(QStringLiteral("no-existe.db"));
     for (Kind kind : {Kind::Bstr, Kind::Wide}) {
         SCOPED_TRACE(kind == Kind::Bstr ? "BSTR" : "W");
-        try {
-            startWith(kind, "A1 P T", "1.0;2026-12-27", 0, missing);
-            ADD_FAILURE() << "the module started";
-        } catch (const EConnectionError &e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("Sign-on"))) << e.Message().toStdString();
-            EXPECT_FALSE(e.Message().contains(kPassword)) << e.Message().toStdString();
-        }
-        // The data module stays; the main form and the forms after it are not
-        // there, so the sizing entries do nothing.
-        EXPECT_EQ(componentNames(), QStringList{"DtmGnOsgar"});
+        const ZHWND handle = startWith(kind, "A1 P T", "1.0;2026-12-27", 0, missing);
+        ASSERT_EQ(presenter.Messages.size(), 1u);
+        const TMessageRequest &shown = presenter.Messages[0];
+        EXPECT_EQ(shown.kind, TMessageKind::Exception);
+        EXPECT_TRUE(shown.text.contains(QStringLiteral("Sign-on"))) << shown.text.toStdString();
+        EXPECT_FALSE(shown.text.contains(kPassword)) << shown.text.toStdString();
+        presenter.Clear();
+        EXPECT_EQ(componentNames(), kCreationOrder);
+        ASSERT_NE(mainForm(), nullptr);
+        EXPECT_EQ(handle, ZHWND(mainForm()->winId()));
         lib().tamano(640, 480);
-        lib().altura(300);
+        EXPECT_EQ(mainForm()->size(), QSize(640, 480));
         EXPECT_FALSE(QFileInfo::exists(missing));
         lib().unload();
         EXPECT_EQ(Application.ComponentCount(), 0);

@@ -2,8 +2,9 @@
 // Where the tests' PostgreSQL server is: the variables ZEMBAL_PG_HOST,
 // ZEMBAL_PG_PORT, ZEMBAL_PG_DB, ZEMBAL_PG_USER and ZEMBAL_PG_PASSWORD when
 // they are set, otherwise the KEY=VALUE file that pgcluster.sh start wrote:
-// the one ZEMBAL_PG_ENV names, or the fixture's (ZEMBAL_PG_ENV_FILE, compiled
-// in by zembal_add_pg_test). Header only: any test folder can include it.
+// the one ZEMBAL_PG_ENV names, or the fixture's of the CTest run that runs
+// the test (run-<its parent's pid>/pg.env in ZEMBAL_PG_STATE_DIR, compiled in
+// by zembal_add_pg_test). Header only: any test folder can include it.
 
 #include <QFile>
 #include <QHash>
@@ -11,6 +12,8 @@
 #include <QStringList>
 
 #include <optional>
+
+#include <unistd.h>
 
 struct PgTestServer {
     QString host;
@@ -59,8 +62,9 @@ inline std::optional<PgTestServer> PgTestServerFromEnv()
         s.password = qEnvironmentVariable("ZEMBAL_PG_PASSWORD");
         return s;
     }
-#ifdef ZEMBAL_PG_ENV_FILE
-    return PgTestServerFromFile(qEnvironmentVariable("ZEMBAL_PG_ENV", QStringLiteral(ZEMBAL_PG_ENV_FILE)));
+#ifdef ZEMBAL_PG_STATE_DIR
+    const QString runFile = QStringLiteral(ZEMBAL_PG_STATE_DIR "/run-%1/pg.env").arg(getppid());
+    return PgTestServerFromFile(qEnvironmentVariable("ZEMBAL_PG_ENV", runFile));
 #else
     return PgTestServerFromFile(qEnvironmentVariable("ZEMBAL_PG_ENV"));
 #endif

@@ -6,10 +6,12 @@
 #       127.0.0.1 only, creates a role with a password (LOGIN, CREATEDB) and a
 #       database owned by it, and writes the connection details to
 #       STATE_DIR/pg.env (KEY=VALUE lines, mode 0600). A cluster that an earlier
-#       run left behind in STATE_DIR is stopped and removed first.
+#       run left behind in STATE_DIR is stopped and removed first; so are those
+#       of the folders run-<pid> beside a STATE_DIR named run-<pid> whose
+#       process has ended.
 #   pgcluster.sh stop STATE_DIR
-#       stops the cluster named in STATE_DIR/pg.env and removes its folder and
-#       the file. Stopping twice, or with nothing started, is no error.
+#       stops the cluster named in STATE_DIR/pg.env and removes its folder,
+#       the file and STATE_DIR when it is left empty. Stopping twice, or with nothing started, is no error.
 #
 # initdb refuses to run as root: as root, every server command runs as the
 # unprivileged "postgres" user of Debian's package (runuser); otherwise as the
@@ -63,10 +65,25 @@ port_in_use() {
   (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
+# The clusters of runs whose process has ended without stopping them: the
+# folders run-<pid> beside STATE_DIR.
+stop_ended_runs() { # STATE_DIR
+  local state=$1 other pid
+  [[ $(basename -- "$state") =~ ^run-[0-9]+$ ]] || return 0
+  for other in "$(dirname -- "$state")"/run-*; do
+    [[ -d $other && $other != "$state" ]] || continue
+    pid=${other##*/run-}
+    [[ $pid =~ ^[0-9]+$ && ! -e /proc/$pid ]] || continue
+    stop_cluster "$other/pg.env"
+    rmdir -- "$other" 2>/dev/null || true
+  done
+}
+
 start_cluster() { # STATE_DIR
   local state=$1 envfile=$1/pg.env
   mkdir -p -- "$state"
   stop_cluster "$envfile"
+  stop_ended_runs "$state"
   [[ -x $pgbin/initdb ]] || { echo "PostgreSQL server binaries not found in $pgbin" >&2; exit 1; }
 
   local data
@@ -130,7 +147,7 @@ ENV
 [[ $# -eq 2 ]] || usage
 case $1 in
   start) start_cluster "$2" ;;
-  stop) stop_cluster "$2/pg.env" ;;
+  stop) stop_cluster "$2/pg.env"; rmdir -- "$2" 2>/dev/null || true ;;
   watchdog) sleep "$lifetime"; remove_cluster "$2" ;;
   *) usage ;;
 esac

@@ -215,9 +215,10 @@ TEST(PgEngine, ZgnosgarDbCreatesADatabaseWithThePasswordFromTheEnvironment)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(QStringLiteral(ZGNOSGAR_DB_TOOL),
-            {QStringLiteral("create"), QStringLiteral("--postgresql"), QStringLiteral("--db"), made.alias,
-             QStringLiteral("--host"), s.server.left(colon), QStringLiteral("--port"), s.server.mid(colon + 1),
-             QStringLiteral("--user"), s.user, QStringLiteral("--demo")});
+            {QStringLiteral("create"), QStringLiteral("--engine"), QStringLiteral("postgresql"),
+             QStringLiteral("--database"), made.alias, QStringLiteral("--host"), s.server.left(colon),
+             QStringLiteral("--port"), s.server.mid(colon + 1), QStringLiteral("--role"), s.user,
+             QStringLiteral("--demo")});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString output = QString::fromLocal8Bit(p.readAll());
     EXPECT_EQ(p.exitCode(), 0) << output.toStdString();

@@ -7,6 +7,7 @@
 #include "rtl/Exceptions.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -35,17 +36,38 @@ std::unique_ptr<IAppServer> activate(const SignOn &s)
 
 } // namespace
 
-TEST(SqliteSignOn, AMissingFileIsAnErrorAndIsNotCreated)
+// A missing file, an empty file and a folder: each named for what it is,
+// with the way to create the database, and left as it was.
+TEST(SqliteSignOn, WhatIsNoDatabaseFileIsSaidAndLeftAlone)
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("no-existe.db"));
-    try {
-        activate(sqliteSignOn(file));
-        ADD_FAILURE() << "a missing database file was opened";
-    } catch (const EConnectionError &e) {
-        EXPECT_TRUE(e.Message().contains(file)) << e.what();
+    const QString missing = dir.filePath(QStringLiteral("no-existe.db"));
+    const QString empty = dir.filePath(QStringLiteral("vacia.db"));
+    const QString folder = dir.filePath(QStringLiteral("carpeta"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        QString path;
+        const char *what;
+    } cases[] = {
+        {missing, "the file does not exist"},
+        {empty, "the file is empty, not a database"},
+        {folder, "it is a folder, not a database file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            activate(sqliteSignOn(c.path));
+            ADD_FAILURE() << "it was opened";
+        } catch (const EConnectionError &e) {
+            EXPECT_TRUE(e.Message().contains(c.path)) << e.what();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.what))) << e.what();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("zgnosgar-db"))) << e.what();
+        }
     }
-    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST(SqliteSignOn, AFileThatIsNoDatabaseIsAnError)

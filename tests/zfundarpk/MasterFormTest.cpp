@@ -311,8 +311,10 @@ TEST_F(MasterForm, TheDefaultHandlerShowsTheMessageOfAClickHandler)
     }
 }
 
-TEST_F(MasterForm, AFailedSignOnRaisesAClearErrorWithoutThePassword)
+TEST_F(MasterForm, AFailedSignOnIsShownWithoutThePasswordAndTheFormStays)
 {
+    TRecordingPresenter presenter;
+    TPresenterScope scope(presenter);
     struct Case {
         const char *what;
         QString protocol, alias, serverName;
@@ -333,17 +335,21 @@ TEST_F(MasterForm, AFailedSignOnRaisesAClearErrorWithoutThePassword)
             gStServerName = c.serverName;
             gStServerGUID = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
         }
-        TfrmPrueba *form = nullptr;
-        try {
-            Application.CreateForm(form);
-            forms_.emplace_back(form);
-            ADD_FAILURE() << "the form was created";
-        } catch (const EConnectionError &e) {
-            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("DCOMCnction: "))) << e.Message().toStdString();
-            EXPECT_FALSE(e.Message().contains(kPassword)) << e.Message().toStdString();
-        }
-        EXPECT_EQ(form, nullptr);
-        EXPECT_EQ(Application.ComponentCount(), componentsBefore_);
+        TfrmPrueba *form = create();
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(presenter.Messages.size(), 1u);
+        const TMessageRequest &shown = presenter.Messages[0];
+        EXPECT_EQ(shown.kind, TMessageKind::Exception);
+        EXPECT_TRUE(shown.text.startsWith(QStringLiteral("DCOMCnction: "))) << shown.text.toStdString();
+        EXPECT_FALSE(shown.text.contains(kPassword)) << shown.text.toStdString();
+        presenter.Clear();
+        // What needs no server works: the status line, the views.
+        EXPECT_EQ(form->pnlUsuario->Caption(), "Usuario: ADMIN");
+        EXPECT_EQ(form->ComboEmpresa->count(), 0);
+        form->Tabla1->trigger();
+        EXPECT_TRUE(form->VistaTabla());
+        EXPECT_TRUE(presenter.Messages.empty()) << presenter.Texts().join(" | ").toStdString();
+        forms_.clear();
     }
     // Signing on never creates a database.
     EXPECT_FALSE(QFileInfo::exists(missing));
