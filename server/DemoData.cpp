@@ -184,7 +184,11 @@ const DemoData &Demo()
 QByteArray DemoLogo(const QColor &color)
 {
     // Shapes only: no font is needed, and the picture is the same everywhere.
+    // Its resolution makes it 19.6 x 22.7 mm, the logo's frame in the report's
+    // page header, where it prints at its own size.
     QImage image(200, 232, QImage::Format_ARGB32);
+    image.setDotsPerMeterX(10215);
+    image.setDotsPerMeterY(10215);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);

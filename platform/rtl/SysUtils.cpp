@@ -105,3 +105,10 @@ QStringList Split(const QString &s, const QString &separator, int maxCount)
     parts << s.mid(from);
     return parts;
 }
+
+TFormatSettings TFormatSettings::Create(const QLocale &locale)
+{
+    return {locale.dateFormat(QLocale::ShortFormat)};
+}
+
+TFormatSettings FormatSettings = TFormatSettings::Create(QLocale::system());

@@ -1,6 +1,7 @@
 #pragma once
 // Text rules of the platform's run-time library, as the module relies on them.
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -25,3 +26,14 @@ qsizetype Pos(const QString &substr, const QString &s);
 // Splits at each occurrence of separator; with maxCount > 0 at most maxCount
 // parts, the last holding the rest of the text.
 QStringList Split(const QString &s, const QString &separator, int maxCount = 0);
+
+// The locale's formats in the platform's notation. For dates it is Qt's own:
+// d dd ddd dddd (day), M MM MMM MMMM (month), yy yyyy (year), text between
+// quotes as it stands.
+struct TFormatSettings {
+    QString ShortDateFormat;
+
+    static TFormatSettings Create(const QLocale &locale);
+};
+// The system locale's, taken when the program starts.
+extern TFormatSettings FormatSettings;
