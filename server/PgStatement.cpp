@@ -184,7 +184,11 @@ DataPacket PgSelect(PGconn *conn, const QString &sql, const QVariantList &values
         failed(conn, messageOf(nullptr, conn));
     // Rows one at a time: the answer is measured as it comes, and never held
     // twice.
-    PQsetSingleRowMode(conn);
+    if (!PQsetSingleRowMode(conn)) {
+        while (Result r{PQgetResult(conn)}) {
+        }
+        failed(conn, QStringLiteral("The statement's rows cannot be read one at a time"));
+    }
 
     DataPacket packet;
     struct Target {
@@ -243,7 +247,8 @@ DataPacket PgSelect(PGconn *conn, const QString &sql, const QVariantList &values
                 }
                 const int length = PQgetlength(r.get(), 0, int(i));
                 bytes += SqlLimits::ValueBytes(length);
-                QVariant &kept = AppendSettled(*t.values, valueOf(PQgetvalue(r.get(), 0, int(i)), length, t.oid), t.type);
+                QVariant &kept =
+                    AppendSettled(*t.values, valueOf(PQgetvalue(r.get(), 0, int(i)), length, t.oid), t.type);
                 if (t.texts && kept.typeId() == QMetaType::QString) {
                     QString &s = *static_cast<QString *>(kept.data());
                     t.texts->share(s);

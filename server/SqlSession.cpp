@@ -9,21 +9,14 @@
 #include <QDeadlineTimer>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QHash>
-#include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QSqlResult>
-#include <QUuid>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <limits>
 #include <memory>
@@ -387,12 +380,13 @@ SqlSession::SqlSession(const SignOn &signOn, Open mode, const SqlLimits &limits)
         failure = QStringLiteral("the PostgreSQL connection cannot be inspected");
     } else {
         // Every statement ends at the time limit; a backend whose client has
-        // gone away stops its statement within a second.
+        // gone away stops its statement within a second (servers before
+        // PostgreSQL 14 have no such check).
         QSqlQuery setting(db_);
         if (!setting.exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(limits_.statementSeconds) * 1000)))
             failure = reasonOf(setting.lastError());
-        else if (!setting.exec(QStringLiteral("SET client_connection_check_interval = 1000")))
-            failure = reasonOf(setting.lastError());
+        else
+            setting.exec(QStringLiteral("SET client_connection_check_interval = 1000"));
     }
     db_.setPassword(QString());
     if (!failure.isNull()) {

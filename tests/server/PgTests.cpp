@@ -276,32 +276,31 @@ TEST(PgSession, AFailedStatementLeavesNoPreparedStatementAndNoWarning)
 // running: the server notices within a second or two.
 TEST(PgSession, AStatementEndsWhenItsCallerGoesAway)
 {
-    const SignOn s = PgSignOn();
-    const QString mark = QStringLiteral("caller_%1").arg(getpid());
+    TestDatabase db(Engine::PostgreSQL, false);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         try {
             SqlLimits patient;
             patient.statementSeconds = 120;
-            SqlSession session(s, SqlSession::Open::Existing, patient);
-            session.Select(QStringLiteral("SELECT pg_sleep(60) AS %1").arg(mark));
+            SqlSession session(db.signOn(), SqlSession::Open::Existing, patient);
+            session.Select(QStringLiteral("SELECT pg_sleep(60)"));
         } catch (...) {
         }
         _exit(0);
     }
-    SqlSession watcher(s, SqlSession::Open::Existing);
-    const auto running = [&] {
+    SqlSession watcher(db.signOn(), SqlSession::Open::Existing);
+    const auto sleeping = [&] {
         return watcher
-            .Select(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE query LIKE ? AND pid <> pg_backend_pid()"),
-                    {QStringLiteral("%pg_sleep(60) AS %1%").arg(mark)})
+            .Select(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                   "AND wait_event = 'PgSleep' AND pid <> pg_backend_pid()"))
             .values[0][0]
             .toInt();
     };
     const auto waitFor = [&](int count) {
-        for (int i = 0; i < 100 && running() != count; ++i)
+        for (int i = 0; i < 100 && sleeping() != count; ++i)
             usleep(100000);
-        return running();
+        return sleeping();
     };
     EXPECT_EQ(waitFor(1), 1);
     kill(child, SIGKILL);
