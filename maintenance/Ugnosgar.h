@@ -32,6 +32,19 @@ public:
     void dtrNivelChange(TObject *Sender, TTreeNode *Node);
     void dtrNivelChanging(TObject *Sender, TTreeNode *Node, bool &AllowChange);
     void SpeedButton5Click(TObject *Sender);
+    // The report commands (UgnosgarReporte.cpp): the toolbar button
+    // spbPreview and the menu item Imprimir3 preview the level association
+    // report of the chosen tree, spbReporte and Imprimir1 print it.
+    void spbPreviewClick(TObject *Sender) override;
+    void Imprimir3Click(TObject *Sender) override;
+    void spbReporteClick(TObject *Sender) override;
+    void Imprimir1Click(TObject *Sender) override;
+    // Runs the report's printer set-up dialog.
+    void PrepararPgina1Click(TObject *Sender) override;
+    // Runs the report for the current row of qryGnArbol: previews it for a
+    // preview sender, prints it for a print sender, only prepares it for any
+    // other. Returns once the preview is closed or the printing is done.
+    void GenerarReporte(TObject *Sender);
 
     // Selects the next node, in the search dialog's direction, whose caption
     // holds the dialog's text (ASCII letters in either case); says so when

@@ -16,21 +16,24 @@ struct Statement {
     QStringList lines;
 };
 
-// The level report's query of one depth.
+// The level report's query of one depth; below the first, an empty last line.
 QStringList nivelLines(int depth)
 {
-    return {QStringLiteral("select a.cod_empr, a.rmt_osgar, a.cod_arbo, a.ide_arbo, a.num_nive, a.cod_nive,"),
-            QStringLiteral("       a.rmt_ante, b.nom_nive, a.act_usua, a.act_hora, a.act_esta"),
-            QStringLiteral("from gn_osgar a, gn_nivel b"),
-            QStringLiteral("where a.cod_empr = :CODEMPR"),
-            QStringLiteral("  and a.cod_arbo = :CODARBO"),
-            QStringLiteral("  and a.ide_arbo = :IDEARBO"),
-            QStringLiteral("  and a.num_nive = %1").arg(depth),
-            QStringLiteral("  and a.cod_empr = b.cod_empr"),
-            QStringLiteral("  and a.cod_arbo = b.cod_arbo"),
-            QStringLiteral("  and a.ide_arbo = b.ide_arbo"),
-            QStringLiteral("  and a.num_nive = b.num_nive"),
-            QStringLiteral("  and a.cod_nive = b.cod_nive")};
+    QStringList lines{QStringLiteral("select a.cod_empr, a.rmt_osgar, a.cod_arbo, a.ide_arbo, a.num_nive, a.cod_nive,"),
+                      QStringLiteral("       a.rmt_ante, b.nom_nive, a.act_usua, a.act_hora, a.act_esta"),
+                      QStringLiteral("from gn_osgar a, gn_nivel b"),
+                      QStringLiteral("where a.cod_empr = :CODEMPR"),
+                      QStringLiteral("  and a.cod_arbo = :CODARBO"),
+                      QStringLiteral("  and a.ide_arbo = :IDEARBO"),
+                      QStringLiteral("  and a.num_nive = %1").arg(depth),
+                      QStringLiteral("  and a.cod_empr = b.cod_empr"),
+                      QStringLiteral("  and a.cod_arbo = b.cod_arbo"),
+                      QStringLiteral("  and a.ide_arbo = b.ide_arbo"),
+                      QStringLiteral("  and a.num_nive = b.num_nive"),
+                      QStringLiteral("  and a.cod_nive = b.cod_nive")};
+    if (depth > 1)
+        lines << QString();
+    return lines;
 }
 
 Statement st(const char *provider, std::initializer_list<const char *> lines)

@@ -7,6 +7,7 @@
 #include "CGnosgar.h"
 #include "DatabaseOptions.h"
 #include "QtTranslations.h"
+#include "ScriptedReport.h"
 #include "Ufundar.h"
 #include "WindowPlace.h"
 #include "ZGnOsgar.h"
@@ -59,6 +60,13 @@ const Program &program()
             {.name = QStringLiteral("module"), .value = QStringLiteral("PATH"),
              .help = QStringLiteral("Path of the module library (default: libCGnosgar.so in the lib folder beside the "
                                     "program's)")},
+            {.name = QStringLiteral("tree"), .value = QStringLiteral("CODE"),
+             .help = QStringLiteral("Once the window shows, choose the start company's tree of that code, as a pick in "
+                                    "the tree list does")},
+            {.name = QStringLiteral("print-to"), .value = QStringLiteral("FILE.pdf"),
+             .help = QStringLiteral("Then print the level association report of the chosen tree into the PDF file "
+                                    "FILE.pdf, as the print button does, and exit; when the report cannot be printed, "
+                                    "say why and exit with status 1")},
             {.name = QStringLiteral("grab"), .value = QStringLiteral("FILE"),
              .help = QStringLiteral("Save a picture of the window to FILE once it shows, then exit")},
             {.name = QStringLiteral("help"), .help = QStringLiteral("Show this help and exit")},
@@ -158,6 +166,10 @@ int main(int argc, char **argv)
     const int pos = line.Value(QStringLiteral("permission-position")).toInt(&positionOk);
     if (!positionOk || pos < 0 || pos > INT16_MAX)
         return program().Mistake(QStringLiteral("--permission-position takes a number from 0 to 32767"));
+    bool treeOk = true;
+    const int tree = line.Value(QStringLiteral("tree")).toShort(&treeOk);
+    if (line.IsSet(QStringLiteral("tree")) && !treeOk)
+        return program().Mistake(QStringLiteral("--tree takes a tree code from -32768 to 32767"));
     SignOn signOn;
     QString problem;
     if (!ReadDatabaseOptions(line, signOn, problem))
@@ -235,6 +247,25 @@ int main(int argc, char **argv)
         RestoreWindowPlace(host, settings);
         host.started = true;
         host.show();
+        if (line.IsSet(QStringLiteral("tree")) || line.IsSet(QStringLiteral("print-to"))) {
+            QTimer::singleShot(0, &host, [&line, form, tree, &rc] {
+                QString why;
+                if (line.IsSet(QStringLiteral("tree")) && !ChooseTree(form, tree, why)) {
+                    tell(QStringLiteral("cannot choose tree %1: %2").arg(tree).arg(why));
+                    rc = 1;
+                    QApplication::quit();
+                    return;
+                }
+                if (!line.IsSet(QStringLiteral("print-to")))
+                    return;
+                const QString file = line.Value(QStringLiteral("print-to"));
+                if (!PrintReportTo(form, file, why)) {
+                    tell(QStringLiteral("the report was not printed to %1: %2").arg(file, why));
+                    rc = 1;
+                }
+                QApplication::quit();
+            });
+        }
         if (line.IsSet(QStringLiteral("grab"))) {
             const QString file = line.Value(QStringLiteral("grab"));
             QTimer::singleShot(200, &host, [&host, file, &rc] {

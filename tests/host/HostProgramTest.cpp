@@ -4,6 +4,7 @@
 
 #include "WindowPlace.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -112,7 +113,8 @@ TEST(HostProgram, HelpAndWrongArgumentsPrintTheirTextOnce)
             const HostRun r = RunHost({QString::fromLatin1(help)}, env);
             EXPECT_EQ(r.exitCode, 0);
             EXPECT_EQ(r.out.count(QStringLiteral("Usage: zembal-host")), 1) << r.out.toStdString();
-            for (const char *option : {"--engine", "--database", "--host", "--port", "--role", "--permission-position"})
+            for (const char *option : {"--engine", "--database", "--host", "--port", "--role", "--permission-position",
+                                       "--tree", "--print-to"})
                 EXPECT_TRUE(r.out.contains(QString::fromLatin1(option))) << option;
             EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
         }
@@ -130,6 +132,7 @@ TEST(HostProgram, HelpAndWrongArgumentsPrintTheirTextOnce)
             {{"--audit=1"}, "--audit takes no value"},
             {{"--database"}, "--database needs a value"},
             {{"--protocol", "sqlite"}, "unknown option --protocol"},
+            {{"--tree", "uno"}, "--tree takes a tree code"},
         };
         for (const Case &c : cases) {
             SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -171,4 +174,52 @@ TEST(HostProgram, RemembersTheWindowsSizeAndPlace)
     QSettings settings(file, QSettings::IniFormat);
     RestoreWindowPlace(again, settings);
     EXPECT_EQ(again.size(), QSize(1000, 700)) << "written back at the end";
+}
+
+// A script's report: the tree chosen as a user picks it, the report printed
+// into a PDF file as the print button does; a failure says why and ends with
+// status 1.
+TEST(HostProgram, PrintsTheReportOfATreeIntoAPdfFile)
+{
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("demo.db"));
+    const QString pdf = dir.filePath(QStringLiteral("arbol.pdf"));
+    const HostRun r = RunHost({QStringLiteral("--database"), database, QStringLiteral("--tree"), QStringLiteral("2"),
+                               QStringLiteral("--print-to"), pdf},
+                              Offscreen(dir.path()));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_TRUE(QFileInfo(pdf).isFile());
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QString::fromUtf8("Centros de Costo de Producción"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("ARBOL :"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Planta Principal"))) << printed.toStdString();
+
+    QProcess picture;
+    const QString png = QStringLiteral(ZEMBAL_ARTIFACT_DIR) + QStringLiteral("/host-level-report");
+    QDir().mkpath(QStringLiteral(ZEMBAL_ARTIFACT_DIR));
+    picture.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                               QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                                               pdf, png});
+    ASSERT_TRUE(picture.waitForFinished(30000));
+    EXPECT_GT(DistinctColours(QImage(png + QStringLiteral(".png"))), 2);
+
+    struct Case {
+        QStringList args;
+        const char *told;
+    };
+    const Case failures[] = {
+        {{"--tree", "99", "--print-to", pdf}, "zembal-host: cannot choose tree 99: "},
+        {{"--tree", "2", "--print-to", dir.filePath(QStringLiteral("no/such/folder/arbol.pdf"))},
+         "zembal-host: the report was not printed to "},
+    };
+    for (const Case &c : failures) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const HostRun f = RunHost(QStringList{QStringLiteral("--database"), database} + c.args, Offscreen(dir.path()));
+        EXPECT_EQ(f.exitCode, 1);
+        EXPECT_TRUE(f.err.contains(QString::fromUtf8(c.told))) << f.err.toStdString();
+    }
 }

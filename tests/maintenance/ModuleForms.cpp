@@ -49,13 +49,13 @@ void ModuleForms::TearDown()
     EXPECT_TRUE(presenter.Messages.empty()) << presenter.Texts().join(" | ").toStdString();
 }
 
-void ModuleForms::start()
+void ModuleForms::start(const SignOn *other)
 {
     ServerRegistry::Register(QString::fromUtf16(ZGNOSGAR_SERVER_NAME), QString::fromUtf16(ZGNOSGAR_SERVER_GUID),
                              [](const SignOn &s) -> std::unique_ptr<IAppServer> {
                                  return std::make_unique<HookedServer>(std::make_unique<ZGnOsgarDmr>(s));
                              });
-    const SignOn &s = db.signOn();
+    const SignOn &s = other ? *other : db.signOn();
     auto w = [](const QString &t) { return reinterpret_cast<const char16_t *>(t.utf16()); };
     ZVeLoadDllW(0, w(s.protocol), w(s.alias), w(s.server), w(s.user), w(s.password), w(QStringLiteral("1")),
                 w(QStringLiteral("CC PROG \"Asociación de Niveles\"")), w(QStringLiteral("1.0;2026-12-27")));

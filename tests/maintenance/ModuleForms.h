@@ -38,8 +38,9 @@ protected:
     // Unloads the module; every message must have been looked at (Clear).
     void TearDown() override;
 
-    // Starts the module; from now on its connections get a HookedServer.
-    void start();
+    // Starts the module (on the fixture's database unless another is given);
+    // from now on its connections get a HookedServer.
+    void start(const SignOn *other = nullptr);
     // The user picks the tree of that code in the tree list.
     void elegirArbol(int codArbo);
     // The user clicks the node of a node number.
