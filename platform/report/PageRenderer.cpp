@@ -4,6 +4,8 @@
 
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -17,46 +19,63 @@ QRectF rectOf(const MicroRect &r)
 
 class PageDrawer {
 public:
-    PageDrawer(QPainter &painter, const PageStore &store) : painter_(painter), store_(store) {}
+    PageDrawer(QPainter &painter, const PageStore &store)
+        : painter_(painter), store_(store), base_(painter.worldTransform())
+    {
+    }
 
     void Text(const Page &page, const PageItem &item)
     {
         const TextStyle &style = store_.Style(item.ref);
         const QRectF box = rectOf(item.box);
-        if (style.Opaque())
+        if (style.Opaque() && !(isPaper(style.background) && !coversEarlierItem(page, item))) {
+            useMicrometres();
             painter_.fillRect(box, QColor::fromRgba(style.background));
+        }
         qreal x = box.x();
         if (item.Align() == TextAlign::Right)
             x = box.right() - item.extent;
         else if (item.Align() == TextAlign::Center)
             x = box.x() + (box.width() - item.extent) / 2.0;
-        const bool clip = item.flags & TextClip;
+        // A text well inside its box needs no clip.
+        const bool clip = (item.flags & TextClip) &&
+                          (x < box.x() || x + item.extent + style.em / 4 > box.right() ||
+                           style.ascent + style.descent > item.box.height);
+        const StyleFont &font = useTextStyle(item.ref);
         if (clip) {
+            useMicrometres();
             painter_.save();
             painter_.setClipRect(box, Qt::IntersectClip);
         }
-        painter_.setFont(fontOf(item.ref));
-        painter_.setPen(QColor::fromRgba(style.color));
-        painter_.drawText(QPointF(x, box.y() + style.ascent), page.TextOf(item).toString());
+        // The characters stay in the page's pool: no copy.
+        const QStringView chars = page.TextOf(item);
+        const QString text = QString::fromRawData(chars.data(), chars.size());
+        // The font's pixels scaled to micrometres, the origin on the baseline.
+        painter_.setWorldTransform(QTransform(font.scale, 0, 0, font.scale, x, box.y() + style.ascent) * base_);
+        painter_.drawText(QPointF(0, 0), text);
         if (clip)
-            painter_.restore();
+            painter_.restore();  // in micrometres again
+        else
+            inMicrometres_ = false;
     }
 
     void Line(const PageItem &item)
     {
+        useMicrometres();
         QPen pen(QColor::fromRgba(item.ref));
         pen.setWidthF(std::max<Micro>(1, item.extent));
         pen.setCapStyle(Qt::FlatCap);
-        painter_.setPen(pen);
+        setPen(pen);
         painter_.drawLine(QPointF(item.box.x, item.box.y), QPointF(item.box.Right(), item.box.Bottom()));
     }
 
     void Rect(const PageItem &item)
     {
+        useMicrometres();
         if (item.extent > 0) {
             QPen pen(QColor::fromRgba(item.ref));
             pen.setWidthF(item.extent);
-            painter_.setPen(pen);
+            setPen(pen);
             painter_.setBrush(Qt::NoBrush);
             painter_.drawRect(rectOf(item.box));
         } else {
@@ -69,6 +88,7 @@ public:
         const PagePicture &picture = store_.Picture(item.ref);
         if (picture.image.isNull())
             return;
+        useMicrometres();
         const QRectF frame = rectOf(item.box);
         QRectF target = frame;
         if (item.Fit() == PictureFit::Center) {
@@ -82,18 +102,79 @@ public:
     }
 
 private:
-    const QFont &fontOf(uint32_t style)
+    // Lines, rectangles, pictures and clips are drawn in micrometres, a text in
+    // its font's pixels scaled to micrometres. A text leaves the painter in its
+    // units until something else is drawn.
+    void useMicrometres()
+    {
+        if (!inMicrometres_)
+            painter_.setWorldTransform(base_);
+        inMicrometres_ = true;
+    }
+
+    struct StyleFont {
+        QFont font;
+        qreal scale;  // micrometres a pixel of the font
+    };
+
+    // A painter's font and pen are set again only when the style changes:
+    // each change costs a PDF its state operators.
+    const StyleFont &useTextStyle(uint32_t style)
+    {
+        const StyleFont &font = fontOf(style);
+        if (style != textStyle_) {
+            painter_.setFont(font.font);
+            painter_.setPen(QColor::fromRgba(store_.Style(style).color));
+            textStyle_ = style;
+        }
+        return font;
+    }
+
+    void setPen(const QPen &pen)
+    {
+        painter_.setPen(pen);
+        textStyle_ = kNoStyle;
+    }
+
+    static bool isPaper(QRgb colour) { return colour == qRgb(255, 255, 255); }
+
+    // Whether an item painted before this one on the page reaches into its
+    // box: only then does a white box change what the paper shows.
+    static bool coversEarlierItem(const Page &page, const PageItem &item)
+    {
+        const MicroRect &b = item.box;
+        for (const PageItem *other = page.items.data(); other != &item; ++other) {
+            MicroRect o = other->box;
+            if (other->kind == PageItem::Line) {
+                // A line's box runs from one end to the other; add its pen.
+                o = {std::min(o.x, o.Right()) - other->extent, std::min(o.y, o.Bottom()) - other->extent,
+                     std::abs(o.width) + 2 * other->extent, std::abs(o.height) + 2 * other->extent};
+            }
+            if (o.x < b.Right() && b.x < o.Right() && o.y < b.Bottom() && b.y < o.Bottom())
+                return true;
+        }
+        return false;
+    }
+
+    const StyleFont &fontOf(uint32_t style)
     {
         if (fonts_.size() <= style)
             fonts_.resize(style + 1);
-        if (!fonts_[style].has_value())
-            fonts_[style] = ReportFonts::Font(store_.Style(style));
+        if (!fonts_[style].has_value()) {
+            const TextStyle &s = store_.Style(style);
+            fonts_[style] = StyleFont{ReportFonts::Font(s), ReportFonts::MicrosPerPixel(s)};
+        }
         return *fonts_[style];
     }
 
+    static constexpr uint32_t kNoStyle = UINT32_MAX;
+
     QPainter &painter_;
     const PageStore &store_;
-    std::vector<std::optional<QFont>> fonts_;
+    const QTransform base_;  // micrometres to the device
+    std::vector<std::optional<StyleFont>> fonts_;
+    uint32_t textStyle_ = kNoStyle;
+    bool inMicrometres_ = true;
 };
 
 } // namespace

@@ -8,7 +8,8 @@ class QPainter;
 
 // Paints page `index` of `store` with the page's top left corner at the
 // painter's origin, `pixelsPerMm` device pixels to a millimetre. Paints the
-// items only: the caller fills the paper when it needs to.
+// items only, on white paper: the caller fills the paper when it needs to (a
+// white text background over nothing painted before it is left out).
 void PaintPage(QPainter &painter, const PageStore &store, int index, qreal pixelsPerMm);
 
 // The page drawn into a new image of `pixelsPerMm` on white paper.

@@ -1,6 +1,7 @@
 #include "report/PrintContext.h"
 
 #include <QImage>
+#include <algorithm>
 
 namespace {
 
@@ -32,10 +33,12 @@ int64_t QRPrintContext::PictureOf(const QByteArray &bytes)
     int64_t index = -1;
     const QImage image = QImage::fromData(bytes);
     if (!image.isNull()) {
-        // Dots per metre to micrometres: 1e6 micrometres a metre.
+        // Dots per metre to micrometres (1e6 a metre). A resolution below 25
+        // or above 25,400 dots an inch is no resolution a picture means: 96
+        // then. No picture is longer than ten metres.
         const auto lengthOf = [](int pixels, int dotsPerMeter) {
-            const double perMeter = dotsPerMeter > 0 ? dotsPerMeter : 96 / 0.0254;
-            return Micro(pixels * 1e6 / perMeter + 0.5);
+            const double perMeter = dotsPerMeter >= 1000 && dotsPerMeter <= 1000000 ? dotsPerMeter : 96 / 0.0254;
+            return Micro(std::min(pixels * 1e6 / perMeter, 1e7) + 0.5);
         };
         index = store_.AddPicture(image, lengthOf(image.width(), image.dotsPerMeterX()),
                                   lengthOf(image.height(), image.dotsPerMeterY()));

@@ -58,10 +58,26 @@ Micro ReportFonts::EmOf(const TextStyle &style)
     return roundMicro(style.centiPoints * 254.0 / 72.0);
 }
 
+namespace {
+
+// The pixel size of a style's font: a sixteenth of its em in micrometres,
+// which keeps the rounding of each advance below a fifth of a micrometre.
+int pixelSizeOf(const TextStyle &style)
+{
+    return std::max(1, int(std::lround(ReportFonts::EmOf(style) / 16.0)));
+}
+
+} // namespace
+
+qreal ReportFonts::MicrosPerPixel(const TextStyle &style)
+{
+    return qreal(std::max<Micro>(1, EmOf(style))) / pixelSizeOf(style);
+}
+
 QFont ReportFonts::Font(const TextStyle &style)
 {
     QFont font(Face(style.family));
-    font.setPixelSize(std::max<Micro>(1, EmOf(style)));
+    font.setPixelSize(pixelSizeOf(style));
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setBold(style.bold);
     font.setItalic(style.italic);
@@ -73,12 +89,13 @@ QFont ReportFonts::Font(const TextStyle &style)
 FontMetricsMicro ReportFonts::Metrics(const TextStyle &style)
 {
     const QFontMetricsF metrics(Font(style));
-    return {EmOf(style), roundMicro(metrics.ascent()), roundMicro(metrics.descent())};
+    const qreal scale = MicrosPerPixel(style);
+    return {EmOf(style), roundMicro(metrics.ascent() * scale), roundMicro(metrics.descent() * scale)};
 }
 
 Micro ReportFonts::TextWidth(const TextStyle &style, QStringView text)
 {
-    return roundMicro(QFontMetricsF(Font(style)).horizontalAdvance(text.toString()));
+    return roundMicro(QFontMetricsF(Font(style)).horizontalAdvance(text.toString()) * MicrosPerPixel(style));
 }
 
 namespace {
@@ -89,8 +106,9 @@ constexpr qsizetype kRememberedTexts = 4096;
 } // namespace
 
 struct TextMeasure::Face {
-    explicit Face(const QFont &font) : metrics(font)
+    explicit Face(const TextStyle &style) : metrics(ReportFonts::Font(style)), scale(ReportFonts::MicrosPerPixel(style))
     {
+        const QFont font = ReportFonts::Font(style);
         if (!QFontInfo(font).fixedPitch())
             return;
         pitch = metrics.horizontalAdvance(QLatin1Char('0'));
@@ -109,6 +127,7 @@ struct TextMeasure::Face {
     }
 
     QFontMetricsF metrics;
+    qreal scale;                 // micrometres a pixel
     qreal pitch = 0;             // fixed pitch faces only
     std::bitset<256> uniform;    // the Latin-1 characters of exactly that advance
     QHash<QString, Micro> widths;
@@ -125,24 +144,19 @@ TextMeasure::Face &TextMeasure::faceOf(uint32_t style)
     if (faces_.size() <= style)
         faces_.resize(style + 1);
     if (!faces_[style])
-        faces_[style] = std::make_unique<Face>(ReportFonts::Font(store_.Style(style)));
+        faces_[style] = std::make_unique<Face>(store_.Style(style));
     return *faces_[style];
-}
-
-const QFontMetricsF &TextMeasure::MetricsOf(uint32_t style)
-{
-    return faceOf(style).metrics;
 }
 
 Micro TextMeasure::Width(uint32_t style, QStringView text)
 {
     Face &face = faceOf(style);
     if (face.pitch > 0 && face.Uniform(text))
-        return roundMicro(text.size() * face.pitch);
+        return roundMicro(text.size() * face.pitch * face.scale);
     QString key = text.toString();
     if (const auto it = face.widths.constFind(key); it != face.widths.cend())
         return *it;
-    const Micro width = roundMicro(face.metrics.horizontalAdvance(key));
+    const Micro width = roundMicro(face.metrics.horizontalAdvance(key) * face.scale);
     if (face.widths.size() >= kRememberedTexts)
         face.widths.clear();
     face.widths.insert(std::move(key), width);

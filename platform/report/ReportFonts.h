@@ -4,10 +4,13 @@
 //
 // A report names Windows families (Arial, Times New Roman, Courier New,
 // Courier, MS Sans Serif); each maps, here and only here, to an installed
-// metric-compatible face. Text is measured and painted with one QFont whose
-// pixel size is the style's em in micrometres, without hinting: its advances
-// are the face's design advances, so a width measured once holds at any
-// scale the page is drawn at (96 dpi on screen, 600 dpi on a printer, PDF).
+// metric-compatible face. Text is measured and painted with one QFont of that
+// face without hinting, whose pixel size is a sixteenth of the style's em in
+// micrometres, scaled by MicrosPerPixel to the em: its advances are the face's
+// design advances, so a width measured once holds at any scale the page is
+// drawn at (96 dpi on screen, 600 dpi on a printer, PDF). (A font of the em's
+// thousands of pixels would measure the same, but costs a PDF writer much more
+// to draw.)
 
 #include "report/PageStore.h"
 
@@ -33,8 +36,10 @@ QString Face(const QString &family);
 QString MappedFace(const QString &family);
 // The style's em: its point size in micrometres.
 Micro EmOf(const TextStyle &style);
-// The font that measures and paints the style, in micrometre units.
+// The font that measures and paints the style; its pixels are MicrosPerPixel
+// micrometres.
 QFont Font(const TextStyle &style);
+qreal MicrosPerPixel(const TextStyle &style);
 FontMetricsMicro Metrics(const TextStyle &style);
 // The width of a text in the style, in micrometres.
 Micro TextWidth(const TextStyle &style, QStringView text);
@@ -50,7 +55,6 @@ public:
     explicit TextMeasure(const PageStore &store);
     ~TextMeasure();
     Micro Width(uint32_t style, QStringView text);
-    const QFontMetricsF &MetricsOf(uint32_t style);
 
 private:
     struct Face;

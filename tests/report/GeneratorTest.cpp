@@ -191,6 +191,14 @@ TEST(Generator, ADataImageIsStoredOnceAndKeepsItsSize)
         EXPECT_EQ(pictures, 1) << "page " << p + 1;
     }
 
+    // A resolution no picture means (here one dot a metre) counts as 96 dpi.
+    logos = MemoryDataSet("logos", {{"logo", ftBlob}}, {{pngOf(96, 48, 1)}});
+    static_cast<TQRDBImage *>(r.header->Printables().back())->SetDataSet(logos.get());
+    const auto screen = r.report->Prepare();
+    ASSERT_EQ(screen->Pictures().size(), 1u);
+    EXPECT_EQ(screen->Picture(0).width, 25400);
+    EXPECT_EQ(screen->Picture(0).height, 12700);
+
     // A null field or bytes that hold no picture print nothing.
     for (const QVariant &value : {QVariant(QMetaType(QMetaType::QByteArray)), QVariant(QByteArray("not a picture"))}) {
         logos = MemoryDataSet("logos", {{"logo", ftBlob}}, {{value}});
