@@ -17,7 +17,7 @@ constexpr int kGap = 10;
 constexpr qint64 kWholePagePixels = 4'000'000;
 constexpr int kPartMargin = 256;
 // Neighbours asked for on each side of the pages in view.
-constexpr int kNeighbours = 2;
+constexpr int kNeighbours = 1;
 
 } // namespace
 

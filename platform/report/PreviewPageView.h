@@ -1,7 +1,7 @@
 #pragma once
 // The pages of the preview one under another, at the zoom the window sets,
 // drawn from the pictures that the preview's renderer keeps. It asks the
-// renderer for the pages in view first, then a page or two on each side; a
+// renderer for the pages in view first, then the page on each side; a
 // page at a zoom too large for one picture is drawn in parts around the view.
 // While a page is being drawn at a new zoom, its earlier picture stands in,
 // scaled.

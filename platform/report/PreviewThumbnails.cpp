@@ -127,13 +127,15 @@ void PreviewThumbnails::updateWants()
             const QRect whole(QPoint(0, 0), PagePixelSize(store_->PageAt(page), scale));
             wants.push_back({page, scale, whole, whole});
         };
-        // Those in view, then one screenful below and one above.
+        // Those in view, then one screenful more: the next, or as much of it
+        // as the pages have and the rest before those in view.
         const int screen = last - first + 1;
         for (int p = first; p <= last; ++p)
             add(p);
-        for (int p = last + 1; p <= last + screen; ++p)
+        const int after = std::min(screen, store_->PageCount() - 1 - last);
+        for (int p = last + 1; p <= last + after; ++p)
             add(p);
-        for (int p = first - 1; p >= first - screen; --p)
+        for (int p = first - 1; p >= first - (screen - after); --p)
             add(p);
     }
     renderer_->Want(PreviewRenderer::Thumbnails, std::move(wants), first, last);

@@ -236,7 +236,7 @@ TEST(Preview, ThumbnailsAreDrawnOnlyAsTheyComeIntoView)
     settle(s.preview);
     const auto [middle, middleLast] = s.Thumbnails().VisibleRange();
     EXPECT_GT(middle, 50);
-    EXPECT_LE(s.preview.Renderer().Renders(PreviewRenderer::Thumbnails), drawn + 3 * screen);
+    EXPECT_LE(s.preview.Renderer().Renders(PreviewRenderer::Thumbnails), drawn + 2 * screen);
     for (int p = middle; p <= middleLast; ++p)
         EXPECT_TRUE(s.preview.Renderer().Find(PreviewRenderer::Thumbnails, p)) << p;
 
@@ -270,6 +270,25 @@ TEST(Preview, RenderedPagesStayWithinTheBudget)
     }
     EXPECT_EQ(s.preview.PageNumber(), 120);
     EXPECT_LE(renderer.Renders(PreviewRenderer::Pages) - before, 120 + 4);
+}
+
+// Scrolled fast, the view draws no more than one picture each time the
+// event loop turns: the wishes for the pages it passed are dropped.
+TEST(Preview, WorkForPagesScrolledPastIsDropped)
+{
+    Shown s(levelReport(300, 4));
+    s.preview.Renderer().SetBudget(PreviewRenderer::Thumbnails, 0);
+    const int before = s.preview.Renderer().Renders(PreviewRenderer::Pages);
+    QScrollBar &bar = *s.View().verticalScrollBar();
+    constexpr int kSteps = 40;
+    for (int i = 1; i <= kSteps; ++i) {
+        bar.setValue(bar.maximum() / 2 * i / kSteps);
+        QApplication::processEvents();
+    }
+    settle(s.preview);
+    EXPECT_GT(s.preview.PageNumber(), 140);
+    EXPECT_LE(s.preview.Renderer().Renders(PreviewRenderer::Pages) - before, kSteps + 4);
+    EXPECT_TRUE(s.preview.Renderer().Find(PreviewRenderer::Pages, s.preview.PageNumber() - 1));
 }
 
 // Three filter components, as the report form creates them.
