@@ -7,8 +7,10 @@
 
 namespace {
 
-// A level of `rows` nodes, ten children per parent, as a provider answers it.
-DataPacket level(int rows)
+// A level of `rows` nodes, ten children per parent, as a provider answers it:
+// in parent order, or with the same rows scattered (row i holds node
+// (i * 7919) % rows, so that parents come in no order).
+DataPacket level(int rows, bool scattered = false)
 {
     DataPacket p;
     p.columns = {{"cod_empr", ftSmallint, 0}, {"rmt_osgar", ftInteger, 0}, {"cod_arbo", ftSmallint, 0},
@@ -17,7 +19,8 @@ DataPacket level(int rows)
                  {"act_hora", ftDateTime, 0},  {"act_esta", ftString, 1}};
     p.values.resize(p.columns.size());
     const QDateTime when(QDate(2024, 6, 1), QTime(9, 0));
-    for (int i = 0; i < rows; ++i) {
+    for (int r = 0; r < rows; ++r) {
+        const int i = scattered ? int((qint64(r) * 7919) % rows) : r;
         p.values[0].append(1);
         p.values[1].append(100000 + i);
         p.values[2].append(1);
@@ -59,8 +62,10 @@ void persistentFields(TClientDataSet &ds)
                      {.name = "ACT_ESTA", .type = ftString, .size = 1}});
 }
 
-// What making the answer costs the server by itself: one value per cell.
-void BM_BuildAnswer(benchmark::State &state)
+// What making this file's answer in memory costs (one QVariant per cell): the
+// fixture's own share of BM_OpenLevel, not a server's (server_fetch_bench
+// times the server).
+void BM_MakeTestPacket(benchmark::State &state)
 {
     for (auto _ : state) {
         DataPacket p = level(int(state.range(0)));
@@ -68,7 +73,7 @@ void BM_BuildAnswer(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_BuildAnswer)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeTestPacket)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Open (fetch, types, filter "cod_nive >= 0") and close.
 void BM_OpenLevel(benchmark::State &state)
@@ -91,13 +96,14 @@ void BM_OpenLevel(benchmark::State &state)
 BENCHMARK(BM_OpenLevel)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // 10,000 filter changes "rmt_ante = N" on an open level of 100,000 rows, each
-// followed by the reads a level band makes: the count and the first row.
+// followed by the reads a level band makes: the count and the first row. The
+// rows in parent order (0) or scattered (1).
 void BM_EqualityFilters(benchmark::State &state)
 {
     const int rows = int(state.range(0));
     const int filters = 10000;
     MemoryConnection conn;
-    conn.server.packet = level(rows);
+    conn.server.packet = level(rows, state.range(1) != 0);
     TClientDataSet ds;
     ds.SetRemoteServer(&conn);
     ds.SetProviderName("DtsPNivel2");
@@ -118,7 +124,7 @@ void BM_EqualityFilters(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * filters);
     state.counters["filters"] = filters;
 }
-BENCHMARK(BM_EqualityFilters)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EqualityFilters)->ArgsProduct({{100000}, {0, 1}})->ArgNames({"rows", "scattered"})->Unit(benchmark::kMillisecond);
 
 // For contrast: a comparison that no index serves scans every row.
 void BM_RangeFilter(benchmark::State &state)

@@ -3,7 +3,10 @@
 // - opening qryGrafica's text (every node of a tree with its level name) on
 //   trees of 10,000 and 100,000 nodes;
 // - 10,000 equality filters "rmt_ante = K" on an open level of 100,000 rows,
-//   as the report filters a level once per line of the level above it.
+//   as the report filters a level once per line of the level above it, and
+//   the first filter alone (the one that builds the index), with the level's
+//   rows in parent order (0) and the same rows scattered (1), beside a raw
+//   hash pass over the values Qt SQL read.
 // The server rows time the dataset (manual time) and time the raw work in the
 // same iteration, so "ratio" compares the two under the same conditions;
 // "raw_ms" is that raw time per iteration.
@@ -58,6 +61,7 @@ struct Shape {
     int roots;
     int branching;
     int nodes;
+    bool scattered = false;  // the rows below the roots stored in no order of parent
 };
 
 // 10,000 nodes over all seven depths (the last one partly filled), 100,000
@@ -65,6 +69,12 @@ struct Shape {
 constexpr Shape kTree10k{10, 3, 10000};
 constexpr Shape kTree100k{10, 5, 100000};
 constexpr Shape kLevel100k{10000, 10, 110000};
+constexpr Shape kLevel100kScattered{10000, 10, 110000, true};
+
+const Shape &levelOf(int scattered)
+{
+    return scattered ? kLevel100kScattered : kLevel100k;
+}
 
 Shape treeOf(int nodes)
 {
@@ -136,7 +146,15 @@ private:
                                      "ide_nive, rmt_ante, act_usua, act_hora, act_esta) "
                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
             std::vector<int> depthOf(size_t(shape.nodes));
-            for (int k = 0; k < shape.nodes; ++k) {
+            for (int k = 0; k < shape.roots; ++k)
+                depthOf[size_t(k)] = 1;
+            for (int n = 0; n < shape.nodes; ++n) {
+                // Scattered: the rows below the roots in the order of a stride
+                // prime to their count.
+                const int below = shape.nodes - shape.roots;
+                const int k = !shape.scattered || n < shape.roots
+                                  ? n
+                                  : shape.roots + int((qint64(n - shape.roots) * 7919) % below);
                 const int parent = k < shape.roots ? -1 : (k - shape.roots) / shape.branching;
                 depthOf[size_t(k)] = parent < 0 ? 1 : depthOf[size_t(parent)] + 1;
                 if (depthOf[size_t(k)] > kDepths)
@@ -167,8 +185,8 @@ private:
 // Made once per shape, on first use, and kept until the program ends.
 const Database &database(const Shape &shape)
 {
-    static std::map<int, std::unique_ptr<Database>> made;
-    std::unique_ptr<Database> &db = made[shape.nodes];
+    static std::map<std::pair<int, bool>, std::unique_ptr<Database>> made;
+    std::unique_ptr<Database> &db = made[{shape.nodes, shape.scattered}];
     if (!db)
         db = std::make_unique<Database>(shape);
     return *db;
@@ -402,18 +420,24 @@ int parentOf(int i)
     return (i * 7919) % kLevel100k.roots + 1;
 }
 
-// The raw selection on the raw rows: one pass building parent -> rows, then
-// one lookup per filter. That is what the dataset does (an index built on the
-// first equality filter after opening, then one lookup per filter), so the
-// comparison is of the same work; a scan per filter would be 10^9 reads and
-// show only that the dataset does not scan.
-qint64 rawSelections(const QVariantList &parents)
+// The raw selection on the raw rows: one hash pass building parent -> rows,
+// then one lookup per filter. That is what the dataset does (an index built
+// on the first equality filter after opening, then one lookup per filter), so
+// the comparison is of the same work; a scan per filter would be 10^9 reads
+// and show only that the dataset does not scan.
+QHash<int, QVector<int>> rawIndex(const QVariantList &parents)
 {
     QHash<int, QVector<int>> children;
     for (int r = 0; r < parents.size(); ++r)
         children[parents[r].toInt()].append(r);
+    return children;
+}
+
+qint64 rawSelections(const QVariantList &parents, int filters)
+{
+    const QHash<int, QVector<int>> children = rawIndex(parents);
     qint64 seen = 0;
-    for (int i = 0; i < kFilters; ++i) {
+    for (int i = 0; i < filters; ++i) {
         const auto it = children.constFind(parentOf(i));
         seen += it == children.cend() ? 0 : it->size();
     }
@@ -429,25 +453,26 @@ QVariantList rawParents(const RawConnection &raw, int *rows)
 
 void BM_EqualityFiltersRaw(benchmark::State &state)
 {
-    const RawConnection raw(database(kLevel100k).signOn());
+    const RawConnection raw(database(levelOf(int(state.range(0)))).signOn());
     int rows = 0;
     const QVariantList parents = rawParents(raw, &rows);
     qint64 seen = 0;
     for (auto _ : state)
-        seen += rawSelections(parents);
+        seen += rawSelections(parents, kFilters);
     benchmark::DoNotOptimize(seen);
     state.counters["rows"] = rows;
     state.counters["filters"] = kFilters;
     state.SetItemsProcessed(state.iterations() * kFilters);
 }
-BENCHMARK(BM_EqualityFiltersRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EqualityFiltersRaw)->ArgName("scattered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The level opened once through the server; each iteration reopens it
 // (untimed) so that, like the raw side, it builds its index once, then sets
-// 10,000 filters and reads RecordCount after each.
-void BM_EqualityFiltersServer(benchmark::State &state)
+// `filters` filters and reads RecordCount after each, beside the raw hash
+// pass with as many lookups.
+void equalityFilters(benchmark::State &state, int filters)
 {
-    const Database &db = database(kLevel100k);
+    const Database &db = database(levelOf(int(state.range(0))));
     const RawConnection raw(db.signOn());
     int rawRows = 0;
     const QVariantList parents = rawParents(raw, &rawRows);
@@ -470,9 +495,9 @@ void BM_EqualityFiltersServer(benchmark::State &state)
         }
         first = false;
         const auto t0 = Clock::now();
-        rawSeen += rawSelections(parents);
+        rawSeen += rawSelections(parents, filters);
         const auto t1 = Clock::now();
-        for (int i = 0; i < kFilters; ++i) {
+        for (int i = 0; i < filters; ++i) {
             ds.SetFilter(QStringLiteral("rmt_ante = ") + QString::number(parentOf(i)));
             seen += ds.RecordCount();
         }
@@ -484,12 +509,27 @@ void BM_EqualityFiltersServer(benchmark::State &state)
     if (seen != rawSeen)
         state.SkipWithError("the filters and the raw selections disagree on the rows");
     state.counters["rows"] = rawRows;
-    state.counters["filters"] = kFilters;
-    state.SetItemsProcessed(state.iterations() * kFilters);
+    state.counters["filters"] = filters;
+    state.SetItemsProcessed(state.iterations() * filters);
     reportRatio(state, dataSet, rawTotal);
 }
+
+void BM_EqualityFiltersServer(benchmark::State &state)
+{
+    equalityFilters(state, kFilters);
+}
 // A fixed count: every iteration also pays an untimed reopen of the level.
-BENCHMARK(BM_EqualityFiltersServer)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EqualityFiltersServer)->ArgName("scattered")->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The first filter after opening, which builds the index, beside the raw
+// hash pass and one lookup.
+void BM_FirstEqualityFilter(benchmark::State &state)
+{
+    equalityFilters(state, 1);
+}
+BENCHMARK(BM_FirstEqualityFilter)->ArgName("scattered")->Arg(0)->Arg(1)->Iterations(40)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

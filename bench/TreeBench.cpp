@@ -1,6 +1,8 @@
 // The dataset tree on a level of many nodes: Construir beside the cost of
-// adding the same nodes to a tree view directly, and the cost of moving the
-// selection (which moves the dataset) and of a dataset move (which selects).
+// adding the same nodes to the tree view's own node store directly (what
+// Construir adds to it: reading the rows and finding the parents), and the
+// cost of moving the selection (which moves the dataset) and of a dataset
+// move (which selects). tree_choice_bench compares with Qt's own trees.
 
 #include "Zdbtree.h"
 #include "data/DBClient.h"
@@ -71,8 +73,8 @@ struct Fixture {
     }
 };
 
-// The same nodes added straight to a tree view, parents first.
-void BM_RawTreeNodes(benchmark::State &state)
+// The same nodes added straight to the tree view's node store, parents first.
+void BM_TreeViewAddNodes(benchmark::State &state)
 {
     ensureApplication();
     const Level level(int(state.range(0)), false);
@@ -160,7 +162,7 @@ double fastest(const std::vector<double> &v)
 
 } // namespace
 
-BENCHMARK(BM_RawTreeNodes)->Arg(100000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_TreeViewAddNodes)->Arg(100000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Construir)->Arg(100000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_ConstruirChildrenFirst)->Arg(100000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_SelectNode)->Arg(100000)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);

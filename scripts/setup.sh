@@ -11,6 +11,7 @@ packages=(
   postgresql postgresql-client
   fonts-liberation poppler-utils
   cups-daemon cups-client
+  python3
   qt6-translations-l10n
 )
 

@@ -48,7 +48,7 @@ public:
     // The value of key; a key not there yet gets value (added true).
     V &insert(int32_t key, const V &value, bool &added)
     {
-        if ((count_ + 1) * 2 > table_.size())
+        if ((count_ + 1) * 8 > table_.size() * 7)
             reserve(count_ + 1);
         const size_t mask = table_.size() - 1;
         const size_t h = home(key);
@@ -79,11 +79,11 @@ public:
         return table_[at].value;
     }
 
-    // Room for n keys, the table at most half full.
+    // Room for n keys, the table at most seven eighths full (the keys stay near home).
     void reserve(size_t n)
     {
         size_t size = 16;
-        while (size < n * 2)
+        while (size * 7 < n * 8)
             size *= 2;
         if (size <= table_.size())
             return;

@@ -107,9 +107,13 @@ struct TDataSet::Impl {
     std::unique_ptr<dbfilter::Filter> filter;
     dbfilter::Fields filterFields;  // while open
 
-    std::vector<QVariantList> calcCache;  // by physical row
-    std::vector<quint32> calcStamp;       // valid when equal to calcEpoch
-    quint32 calcEpoch = 1;
+    // The calculated values of the rows computed so far, by physical row:
+    // only the rows read (the current row, the lines a grid shows) take room.
+    struct Calculated {
+        QVariantList values;
+        bool valid = false;  // the handler finished on the row
+    };
+    QHash<int, Calculated> calcCache;
     bool autoCalc = true;
     bool inCalc = false;
     Ctx calcCtx;
@@ -210,8 +214,8 @@ struct TDataSet::Impl {
                 return bufferCalc.value(f->slot_);
             if (ctx.kind == Ctx::Row) {
                 ensureCalc(ctx.row);
-                if (size_t(ctx.row) < calcCache.size())
-                    return calcCache[size_t(ctx.row)].value(f->slot_);
+                if (const auto it = calcCache.constFind(ctx.row); it != calcCache.cend())
+                    return it->values.value(f->slot_);
             }
             return QVariant();
         case fkLookup:
@@ -251,8 +255,8 @@ struct TDataSet::Impl {
             const QVariant v = coerceFor(f, value);
             if (calcCtx.kind == Ctx::Buffer) {
                 bufferCalc[f->slot_] = v;
-            } else if (calcCtx.kind == Ctx::Row && size_t(calcCtx.row) < calcCache.size()) {
-                QVariantList &values = calcCache[size_t(calcCtx.row)];
+            } else if (calcCtx.kind == Ctx::Row && calcCtx.row < rowCount) {
+                QVariantList &values = calcCache[calcCtx.row].values;
                 if (values.size() < qsizetype(calcFields.size()))
                     values.resize(qsizetype(calcFields.size()));
                 values[f->slot_] = v;
@@ -277,11 +281,15 @@ struct TDataSet::Impl {
     }
 
     // ------------------------------------------------------------ calculated fields
-    bool calcValid(int row) const { return calcStamp[size_t(row)] == calcEpoch; }
+    bool calcValid(int row) const
+    {
+        const auto it = calcCache.constFind(row);
+        return it != calcCache.cend() && it->valid;
+    }
 
     void ensureCalc(int row)
     {
-        if (calcFields.empty() || size_t(row) >= calcStamp.size() || calcValid(row))
+        if (calcFields.empty() || row >= rowCount || calcValid(row))
             return;
         compute({Ctx::Row, row});
     }
@@ -298,7 +306,7 @@ struct TDataSet::Impl {
         if (ctx.kind == Ctx::Buffer)
             bufferCalc = fresh;
         else
-            calcCache[size_t(ctx.row)] = fresh;
+            calcCache[ctx.row] = {fresh, false};
         const bool wasInCalc = inCalc;
         const Ctx previous = calcCtx;
         const quint64 gen = generation;
@@ -313,17 +321,13 @@ struct TDataSet::Impl {
         }
         inCalc = wasInCalc;
         calcCtx = previous;
-        if (ctx.kind == Ctx::Row && gen == generation && size_t(ctx.row) < calcStamp.size())
-            calcStamp[size_t(ctx.row)] = calcEpoch;
+        // Unless the rows changed or were forgotten meanwhile.
+        if (ctx.kind == Ctx::Row && gen == generation)
+            if (const auto it = calcCache.find(ctx.row); it != calcCache.end())
+                it->valid = true;
     }
 
-    void forgetCalc()
-    {
-        if (++calcEpoch == 0) {
-            std::fill(calcStamp.begin(), calcStamp.end(), 0u);
-            calcEpoch = 1;
-        }
-    }
+    void forgetCalc() { calcCache.clear(); }
 
     // ------------------------------------------------------------ cursor
     // The cursor is on its row (or none): compute the row, tell the
@@ -543,8 +547,6 @@ struct TDataSet::Impl {
         rowCount = packet.rowCount;
         packet = DataPacket();
         filter = std::move(f);
-        calcCache.assign(calcFields.empty() ? 0 : size_t(rowCount), QVariantList());
-        calcStamp.assign(calcFields.empty() ? 0 : size_t(rowCount), 0u);
         forgetCalc();
         visible = selectRows();
         cursor = visible.empty() ? -1 : 0;
@@ -572,7 +574,6 @@ struct TDataSet::Impl {
         cursor = -1;
         bof = eof = true;
         calcCache.clear();
-        calcStamp.clear();
         filter.reset();
         filterFields = dbfilter::Fields();
         ++generation;
@@ -665,7 +666,7 @@ struct TDataSet::Impl {
             buffer[qsizetype(k)] = columns[k].value(row);
         bufferCalc = QVariantList(qsizetype(calcFields.size()));
         if (!calcFields.empty() && calcValid(row))
-            bufferCalc = calcCache[size_t(row)];
+            bufferCalc = calcCache.value(row).values;
         modified = false;
         state = dsEdit;
         compute({Ctx::Buffer, -1});
@@ -753,10 +754,6 @@ struct TDataSet::Impl {
             columns[k].append(buffer.value(qsizetype(k)));
         ++rowCount;
         ++generation;
-        if (!calcFields.empty()) {
-            calcCache.push_back(QVariantList());
-            calcStamp.push_back(0u);
-        }
         state = dsBrowse;
         buffer.clear();
         bufferCalc.clear();
@@ -789,8 +786,7 @@ struct TDataSet::Impl {
             if (v.isNull() != old.isNull() || v != old)
                 columns[k].set(row, v);
         }
-        if (!calcFields.empty())
-            calcStamp[size_t(row)] = 0;
+        calcCache.remove(row);
         state = dsBrowse;
         buffer.clear();
         bufferCalc.clear();
@@ -839,9 +835,13 @@ struct TDataSet::Impl {
             c.removeAt(row);
         --rowCount;
         ++generation;
-        if (!calcFields.empty()) {
-            calcCache.erase(calcCache.begin() + row);
-            calcStamp.erase(calcStamp.begin() + row);
+        if (!calcCache.isEmpty()) {
+            // The rows after it move up by one.
+            QHash<int, Calculated> kept;
+            for (auto it = calcCache.cbegin(); it != calcCache.cend(); ++it)
+                if (it.key() != row)
+                    kept.insert(it.key() > row ? it.key() - 1 : it.key(), *it);
+            calcCache = std::move(kept);
         }
         const bool wasLast = cursor == int(visible.size()) - 1;
         visible.erase(visible.begin() + cursor);

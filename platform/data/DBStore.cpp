@@ -23,36 +23,44 @@ qint64 floatKey(double d)
 }
 
 struct Column::Index {
-    // Integers, dates (ms) and float bits: the rows of each key, ascending,
-    // are those from first on in rows.
-    struct Range {
-        int first = 0;
-        int count = 0;
-    };
-    QHash<qint64, Range> numbers;
+    // Numbers: the rows of each key, ascending, one run per key in rows.
+    // Keys within a span of about twice the rows (node numbers, parents)
+    // find their run by position: the run of key k is rows[starts[k - low]]
+    // up to rows[starts[k - low + 1]]. Other keys (integers, dates in ms,
+    // float bits) are sorted in keys beside their rows, one entry per row.
+    qint64 low = 0;
+    std::vector<int> starts;
+    std::vector<qint64> keys;
     std::vector<int> rows;
     QHash<QString, std::vector<int>> texts;
     QHash<QByteArray, std::vector<int>> bytes;
     std::vector<int> nulls;
 };
 
-Column::Column(TFieldType type) : type_(type), storage_(dbvalues::StorageOf(type)) {}
+Column::Column(TFieldType type)
+    : type_(type), storage_(dbvalues::StorageOf(type)), wide_(type == ftLargeint)
+{
+    if (storage_ == Storage::Text)
+        texts_.emplace_back();
+}
 Column::Column(Column &&) noexcept = default;
 Column &Column::operator=(Column &&) noexcept = default;
 Column::~Column() = default;
 
 void Column::reserve(int rows)
 {
-    nulls_.reserve(size_t(rows));
     switch (storage_) {
     case Storage::Int:
-        ints_.reserve(size_t(rows));
+        if (wide_)
+            wideInts_.reserve(size_t(rows));
+        else
+            ints_.reserve(size_t(rows));
         break;
     case Storage::Float:
         floats_.reserve(size_t(rows));
         break;
     case Storage::Text:
-        texts_.reserve(size_t(rows));
+        codes_.reserve(size_t(rows));
         break;
     case Storage::DateTime:
         dates_.reserve(size_t(rows));
@@ -71,14 +79,14 @@ QVariant Column::value(int row) const
     switch (storage_) {
     case Storage::Int:
         if (type_ == ftLargeint)
-            return QVariant(qlonglong(ints_[r]));
+            return QVariant(qlonglong(wideInts_[r]));
         if (type_ == ftBoolean)
             return QVariant(ints_[r] != 0);
         return QVariant(int(ints_[r]));
     case Storage::Float:
         return QVariant(floats_[r]);
     case Storage::Text:
-        return QVariant(texts_[r]);
+        return QVariant(textAt(row));
     case Storage::DateTime:
         return QVariant(dates_[r]);
     case Storage::Bytes:
@@ -87,20 +95,50 @@ QVariant Column::value(int row) const
     return QVariant();
 }
 
+void Column::pushNull(bool null)
+{
+    if (null && nulls_.empty())
+        nulls_.assign(size_t(size_), 0);
+    if (!nulls_.empty())
+        nulls_.push_back(null ? 1 : 0);
+    ++size_;
+}
+
+void Column::pushInt(qint64 value)
+{
+    if (wide_)
+        wideInts_.push_back(value);
+    else
+        ints_.push_back(int32_t(value));
+}
+
+// The code of the text: the one it had when met lately in the column, or a
+// new one.
+uint32_t Column::intern(QString &&text)
+{
+    if (text.isEmpty())
+        return 0;
+    uint32_t &seen = recent_[qHash(text) % recent_.size()];
+    if (seen == 0 || texts_[seen] != text) {
+        seen = uint32_t(texts_.size());
+        texts_.push_back(std::move(text));
+    }
+    return seen;
+}
+
 void Column::append(const QVariant &value)
 {
     dropIndex();
     const bool null = value.isNull();
-    nulls_.push_back(null ? 1 : 0);
     switch (storage_) {
     case Storage::Int:
-        ints_.push_back(null ? 0 : value.toLongLong());
+        pushInt(null ? 0 : value.toLongLong());
         break;
     case Storage::Float:
         floats_.push_back(null ? 0.0 : value.toDouble());
         break;
     case Storage::Text:
-        texts_.push_back(null ? QString() : value.toString());
+        codes_.push_back(null ? 0 : intern(value.toString()));
         break;
     case Storage::DateTime:
         dates_.push_back(null ? QDateTime() : value.toDateTime());
@@ -109,6 +147,7 @@ void Column::append(const QVariant &value)
         bytes_.push_back(null ? QByteArray() : value.toByteArray());
         break;
     }
+    pushNull(null);
 }
 
 // A value already in the representation of the type, appended as it is;
@@ -123,11 +162,11 @@ bool Column::appendDirect(Value &value)
     switch (storage_) {
     case Storage::Int:
         if (id == QMetaType::Int && type_ != ftBoolean)
-            ints_.push_back(*static_cast<const int *>(data));
+            pushInt(*static_cast<const int *>(data));
         else if (id == QMetaType::LongLong && type_ == ftLargeint)
-            ints_.push_back(*static_cast<const qlonglong *>(data));
+            pushInt(*static_cast<const qlonglong *>(data));
         else if (id == QMetaType::Bool && type_ == ftBoolean)
-            ints_.push_back(*static_cast<const bool *>(data) ? 1 : 0);
+            pushInt(*static_cast<const bool *>(data) ? 1 : 0);
         else
             return false;
         break;
@@ -135,9 +174,9 @@ bool Column::appendDirect(Value &value)
         if (id != QMetaType::QString)
             return false;
         if constexpr (Take)
-            texts_.push_back(std::move(*static_cast<QString *>(value.data())));
+            codes_.push_back(intern(std::move(*static_cast<QString *>(value.data()))));
         else
-            texts_.push_back(*static_cast<const QString *>(data));
+            codes_.push_back(intern(QString(*static_cast<const QString *>(data))));
         break;
     case Storage::DateTime:
         if (id != QMetaType::QDateTime || !static_cast<const QDateTime *>(data)->isValid())
@@ -158,7 +197,7 @@ bool Column::appendDirect(Value &value)
             bytes_.push_back(*static_cast<const QByteArray *>(data));
         break;
     }
-    nulls_.push_back(0);
+    pushNull(false);
     return true;
 }
 
@@ -209,16 +248,22 @@ void Column::set(int row, const QVariant &value)
     dropIndex();
     const size_t r = size_t(row);
     const bool null = value.isNull();
-    nulls_[r] = null ? 1 : 0;
+    if (null && nulls_.empty())
+        nulls_.assign(size_t(size_), 0);
+    if (!nulls_.empty())
+        nulls_[r] = null ? 1 : 0;
     switch (storage_) {
     case Storage::Int:
-        ints_[r] = null ? 0 : value.toLongLong();
+        if (wide_)
+            wideInts_[r] = null ? 0 : value.toLongLong();
+        else
+            ints_[r] = null ? 0 : int32_t(value.toLongLong());
         break;
     case Storage::Float:
         floats_[r] = null ? 0.0 : value.toDouble();
         break;
     case Storage::Text:
-        texts_[r] = null ? QString() : value.toString();
+        codes_[r] = null ? 0 : intern(value.toString());
         break;
     case Storage::DateTime:
         dates_[r] = null ? QDateTime() : value.toDateTime();
@@ -233,16 +278,21 @@ void Column::removeAt(int row)
 {
     dropIndex();
     const auto at = [row](auto &v) { v.erase(v.begin() + row); };
-    at(nulls_);
+    if (!nulls_.empty())
+        at(nulls_);
+    --size_;
     switch (storage_) {
     case Storage::Int:
-        at(ints_);
+        if (wide_)
+            at(wideInts_);
+        else
+            at(ints_);
         break;
     case Storage::Float:
         at(floats_);
         break;
     case Storage::Text:
-        at(texts_);
+        at(codes_);
         break;
     case Storage::DateTime:
         at(dates_);
@@ -264,54 +314,81 @@ void Column::buildIndex()
     const int n = size();
     if (storage_ == Storage::Text || storage_ == Storage::Bytes) {
         for (int r = 0; r < n; ++r) {
-            if (nulls_[size_t(r)])
+            if (isNull(r))
                 index->nulls.push_back(r);
             else if (storage_ == Storage::Text)
-                index->texts[texts_[size_t(r)]].push_back(r);
+                index->texts[textAt(r)].push_back(r);
             else
                 index->bytes[bytes_[size_t(r)]].push_back(r);
         }
         index_ = std::move(index);
         return;
     }
-    // Numbers: the rows sorted by key (a column read in order is sorted
-    // already), then one range per key.
-    std::vector<std::pair<qint64, int>> keyed;
-    keyed.reserve(size_t(n));
-    for (int r = 0; r < n; ++r) {
-        if (nulls_[size_t(r)]) {
-            index->nulls.push_back(r);
-            continue;
-        }
-        qint64 key = 0;
+    const auto keyAt = [this](int r) -> qint64 {
         switch (storage_) {
         case Storage::Int:
-            key = ints_[size_t(r)];
-            break;
+            return intAt(r);
         case Storage::Float:
-            key = floatKey(floats_[size_t(r)]);
-            break;
+            return floatKey(floats_[size_t(r)]);
         case Storage::DateTime:
-            key = dates_[size_t(r)].toMSecsSinceEpoch();
-            break;
+            return dates_[size_t(r)].toMSecsSinceEpoch();
         case Storage::Text:
         case Storage::Bytes:
             break;
         }
-        keyed.emplace_back(key, r);
+        return 0;
+    };
+    qint64 low = std::numeric_limits<qint64>::max(), high = std::numeric_limits<qint64>::min();
+    int keyed = 0;
+    if (storage_ == Storage::Int) {
+        for (int r = 0; r < n; ++r) {
+            if (isNull(r))
+                continue;
+            const qint64 k = intAt(r);
+            low = std::min(low, k);
+            high = std::max(high, k);
+            ++keyed;
+        }
     }
-    if (!std::is_sorted(keyed.begin(), keyed.end()))
-        std::sort(keyed.begin(), keyed.end());
-    index->rows.resize(keyed.size());
-    qsizetype keys = 0;
-    for (size_t i = 0; i < keyed.size(); ++i)
-        keys += i == 0 || keyed[i].first != keyed[i - 1].first;
-    index->numbers.reserve(keys);
-    for (size_t i = 0; i < keyed.size();) {
-        const size_t first = i;
-        for (; i < keyed.size() && keyed[i].first == keyed[first].first; ++i)
-            index->rows[i] = keyed[i].second;
-        index->numbers.insert(keyed[first].first, {int(first), int(i - first)});
+    // high - low, without overflow.
+    const quint64 width = keyed > 0 ? quint64(high) - quint64(low) : 0;
+    if (keyed > 0 && width < quint64(keyed) * 2 + 64) {
+        // A count per key, each key's first place, then the rows in order.
+        const size_t span = size_t(width) + 1;
+        index->low = low;
+        index->starts.assign(span + 1, 0);
+        for (int r = 0; r < n; ++r)
+            if (!isNull(r))
+                ++index->starts[size_t(intAt(r) - low) + 1];
+        for (size_t k = 1; k <= span; ++k)
+            index->starts[k] += index->starts[k - 1];
+        index->rows.resize(size_t(keyed));
+        std::vector<int> next(index->starts.begin(), index->starts.end() - 1);
+        for (int r = 0; r < n; ++r) {
+            if (isNull(r))
+                index->nulls.push_back(r);
+            else
+                index->rows[size_t(next[size_t(intAt(r) - low)]++)] = r;
+        }
+        index_ = std::move(index);
+        return;
+    }
+    // The rows sorted by key (a column read in order is sorted already).
+    std::vector<std::pair<qint64, int>> pairs;
+    pairs.reserve(size_t(n));
+    for (int r = 0; r < n; ++r) {
+        if (isNull(r))
+            index->nulls.push_back(r);
+        else
+            pairs.emplace_back(keyAt(r), r);
+    }
+    if (!std::is_sorted(pairs.begin(), pairs.end()))
+        std::sort(pairs.begin(), pairs.end());
+    index->keys.resize(pairs.size());
+    index->rows.resize(pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        index->keys[i] = pairs[i].first;
+        index->rows[i] = pairs[i].second;
     }
     index_ = std::move(index);
 }
@@ -322,11 +399,16 @@ std::span<const int> Column::rowsEqual(const QVariant &value)
         buildIndex();
     if (value.isNull())
         return index_->nulls;
-    const auto number = [this](qint64 key) -> std::span<const int> {
-        const auto it = index_->numbers.constFind(key);
-        if (it == index_->numbers.constEnd())
-            return {};
-        return std::span<const int>(index_->rows).subspan(size_t(it->first), size_t(it->count));
+    const Index &ix = *index_;
+    const auto number = [&ix](qint64 key) -> std::span<const int> {
+        if (!ix.starts.empty()) {
+            if (key < ix.low || quint64(key) - quint64(ix.low) >= ix.starts.size() - 1)
+                return {};
+            const size_t k = size_t(key - ix.low);
+            return std::span<const int>(ix.rows).subspan(size_t(ix.starts[k]), size_t(ix.starts[k + 1] - ix.starts[k]));
+        }
+        const auto [from, to] = std::equal_range(ix.keys.begin(), ix.keys.end(), key);
+        return std::span<const int>(ix.rows).subspan(size_t(from - ix.keys.begin()), size_t(to - from));
     };
     const auto find = [](const auto &hash, const auto &key) -> std::span<const int> {
         const auto it = hash.constFind(key);
@@ -342,9 +424,9 @@ std::span<const int> Column::rowsEqual(const QVariant &value)
     case Storage::DateTime:
         return number(qint64(value.toDateTime().toMSecsSinceEpoch()));
     case Storage::Text:
-        return find(index_->texts, value.toString());
+        return find(ix.texts, value.toString());
     case Storage::Bytes:
-        return find(index_->bytes, value.toByteArray());
+        return find(ix.bytes, value.toByteArray());
     }
     return {};
 }

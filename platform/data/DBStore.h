@@ -2,10 +2,16 @@
 // One column of a dataset's rows, held in the representation of its type,
 // with an equality index built on first use. Used inside the dataset engine
 // only.
+//
+// Storage per row: integers of up to 32 bits (and booleans) in 4 bytes,
+// 64-bit integers and doubles in 8, date-times in a QDateTime; texts as a
+// 4-byte code into the column's texts, where a text met lately in the column
+// is kept once; one byte more per row only once the column holds a null.
 
 #include "data/DBValues.h"
 
 #include <QHash>
+#include <array>
 #include <memory>
 #include <span>
 #include <vector>
@@ -21,16 +27,16 @@ public:
 
     TFieldType type() const { return type_; }
     dbvalues::Storage storage() const { return storage_; }
-    int size() const { return int(nulls_.size()); }
+    int size() const { return size_; }
     void reserve(int rows);
 
-    bool isNull(int row) const { return nulls_[size_t(row)] != 0; }
+    bool isNull(int row) const { return !nulls_.empty() && nulls_[size_t(row)] != 0; }
     // The value in the representation of the type (dbvalues::Coerce); null is
     // an invalid QVariant.
     QVariant value(int row) const;
-    qint64 intAt(int row) const { return ints_[size_t(row)]; }
+    qint64 intAt(int row) const { return wide_ ? wideInts_[size_t(row)] : ints_[size_t(row)]; }
     double floatAt(int row) const { return floats_[size_t(row)]; }
-    const QString &textAt(int row) const { return texts_[size_t(row)]; }
+    const QString &textAt(int row) const { return texts_[codes_[size_t(row)]]; }
     const QDateTime &dateAt(int row) const { return dates_[size_t(row)]; }
     const QByteArray &bytesAt(int row) const { return bytes_[size_t(row)]; }
 
@@ -59,6 +65,9 @@ public:
 private:
     struct Index;
     void dropIndex();
+    void pushNull(bool null);
+    void pushInt(qint64 value);
+    uint32_t intern(QString &&text);
     template <bool Take, typename Value>
     qsizetype appendAll(Value *values, qsizetype count);
     template <bool Take, typename Value>
@@ -67,10 +76,15 @@ private:
 
     TFieldType type_;
     dbvalues::Storage storage_;
-    std::vector<uint8_t> nulls_;
-    std::vector<qint64> ints_;
+    bool wide_;  // 64-bit integers
+    int size_ = 0;
+    std::vector<uint8_t> nulls_;  // empty while no row is null
+    std::vector<int32_t> ints_;
+    std::vector<qint64> wideInts_;
     std::vector<double> floats_;
-    std::vector<QString> texts_;
+    std::vector<uint32_t> codes_;
+    std::vector<QString> texts_;  // by code; code 0 is the empty text of a null row
+    std::array<uint32_t, 64> recent_{};  // codes of texts met lately, by hash
     std::vector<QDateTime> dates_;
     std::vector<QByteArray> bytes_;
     std::unique_ptr<Index> index_;

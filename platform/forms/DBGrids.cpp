@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace zforms {
 
 // The rows of the grid's dataset, counted as the dataset last said, read
@@ -75,10 +77,14 @@ public:
         beginResetModel();
         rows_ = grid_.link_.Active() ? grid_.link_.DataSet()->RowCount() : 0;
         failed_ = false;
+        titles_.clear();
+        for (int c = 0; c < grid_.ShownColumnCount(); ++c)
+            titles_ << grid_.ShownTitle(c);
         endResetModel();
     }
 
-    // The rows changed as a whole: the count is adjusted, every line read again.
+    // The rows changed as a whole: the count is adjusted, every line read and
+    // painted again.
     void rowsChanged()
     {
         const int now = grid_.link_.Active() ? grid_.link_.DataSet()->RowCount() : 0;
@@ -92,9 +98,23 @@ public:
             rows_ = now;
             endInsertRows();
         }
-        if (rows_ > 0 && columnCount(QModelIndex()) > 0)
-            emit dataChanged(index(0, 0), index(rows_ - 1, columnCount(QModelIndex()) - 1));
-        emit headerDataChanged(Qt::Vertical, 0, qMax(0, rows_ - 1));
+        // Every line is painted again; the column titles stay as they are
+        // (a change of every cell would paint them too).
+        grid_.viewport()->update();
+        if (grid_.verticalHeader()->isVisible())
+            grid_.verticalHeader()->viewport()->update();
+    }
+
+    // The titles of the columns, when they read differently.
+    void titlesChanged()
+    {
+        QStringList titles;
+        for (int c = 0; c < grid_.ShownColumnCount(); ++c)
+            titles << grid_.ShownTitle(c);
+        if (titles != titles_) {
+            titles_ = titles;
+            emit headerDataChanged(Qt::Horizontal, 0, int(titles.size()) - 1);
+        }
     }
 
     void rowChanged(int row)
@@ -111,9 +131,14 @@ public:
     {
         TDataSet *ds = grid_.link_.Active() ? grid_.link_.DataSet() : nullptr;
         const int now = ds ? ds->CurrentRow() : -1;
-        for (int row : {indicatorRow_, now})
-            if (row >= 0 && row < rows_)
-                emit headerDataChanged(Qt::Vertical, row, row);
+        // The indicator is read as it is painted: its two sections are
+        // painted again, and nothing is laid out anew.
+        QHeaderView *indicator = grid_.verticalHeader();
+        if (indicator->isVisible() && now != indicatorRow_)
+            for (int row : {indicatorRow_, now})
+                if (row >= 0 && row < rows_)
+                    indicator->viewport()->update(
+                        QRect(0, indicator->sectionViewportPosition(row), indicator->width(), indicator->sectionSize(row)));
         indicatorRow_ = now;
     }
 
@@ -121,6 +146,7 @@ private:
     TDBGrid &grid_;
     int rows_ = 0;
     int indicatorRow_ = -1;
+    QStringList titles_;
     mutable bool failed_ = false;
 };
 
@@ -241,10 +267,7 @@ TField *TDBGrid::ShownField(int column) const
 {
     if (column < 0 || column >= ShownColumnCount())
         return nullptr;
-    const Shown &s = shown_[size_t(column)];
-    if (s.column)
-        return s.column->Field();
-    return link_.Active() ? link_.DataSet()->FindField(s.fieldName) : nullptr;
+    return shown_[size_t(column)].field;
 }
 
 QString TDBGrid::ShownTitle(int column) const
@@ -265,10 +288,13 @@ void TDBGrid::changed(zforms::TDataLink::Change change, int row)
     case zforms::TDataLink::DataSetChanged:
     case zforms::TDataLink::ActiveChanged:
         rebuildColumns();
+        // The lines laid out now, so that the next paint is the only one.
+        executeDelayedItemsLayout();
         break;
     case zforms::TDataLink::RowsChanged:
         model_->rowsChanged();
         syncCurrent();
+        executeDelayedItemsLayout();
         break;
     case zforms::TDataLink::RowChanged:
         model_->rowChanged(row);
@@ -283,17 +309,31 @@ void TDBGrid::changed(zforms::TDataLink::Change change, int row)
 
 void TDBGrid::rebuildColumns()
 {
-    shown_.clear();
+    std::vector<Shown> shown;
     if (columns_.Count() > 0) {
         for (const auto &c : columns_.columns_)
             if (c->Visible())
-                shown_.push_back({c.get(), QString()});
+                shown.push_back({c.get(), QString()});
     } else if (link_.Active()) {
         for (TField *f : link_.DataSet()->Fields())
             if (f->Visible())
-                shown_.push_back({nullptr, f->FieldName()});
+                shown.push_back({nullptr, f->FieldName()});
     }
-    model_->reset();
+    // Each column's field, found once for every line painted.
+    for (Shown &c : shown)
+        c.field = c.column ? c.column->Field() : link_.DataSet()->FindField(c.fieldName);
+    // The same columns (a dataset closed and opened again): only the lines
+    // change; the titles are painted again only if they read differently.
+    const auto same = [](const Shown &a, const Shown &b) { return a.column == b.column && a.fieldName == b.fieldName; };
+    if (!shown.empty() && std::equal(shown.begin(), shown.end(), shown_.begin(), shown_.end(), same)) {
+        for (size_t i = 0; i < shown.size(); ++i)
+            shown_[i].field = shown[i].field;
+        model_->rowsChanged();
+        model_->titlesChanged();
+    } else {
+        shown_ = std::move(shown);
+        model_->reset();
+    }
     applyWidths();
     syncCurrent();
 }
@@ -307,6 +347,9 @@ void TDBGrid::applyWidths()
         int width = s.column ? s.column->Width() : -1;
         if (width < 0) {
             const TField *f = ShownField(i);
+            // A closed dataset leaves a column as wide as its field made it.
+            if (!f && columnWidth(i) > 0)
+                continue;
             width = fm.averageCharWidth() * (f ? f->DisplayWidth() : 10) + 8;
         }
         // The whole title shows, in a column of any width.

@@ -139,8 +139,9 @@ private:
     TDBGridOptions options_;
     zforms::GridModel *model_ = nullptr;
     struct Shown {
-        TColumn *column;    // the grid's own column, or nullptr
-        QString fieldName;  // the field of a default column
+        TColumn *column;          // the grid's own column, or nullptr
+        QString fieldName;        // the field of a default column
+        TField *field = nullptr;  // while the dataset is open and has it
     };
     std::vector<Shown> shown_;
     bool syncing_ = false;

@@ -232,7 +232,7 @@ TEST(FilterIndex, AnswersWhatAScanAnswers)
     ds.setObjectName("cdsClaves");
     DataPacket p;
     p.columns = {{"fila", ftInteger, 0}, {"n", ftInteger, 0}, {"f", ftFloat, 0}, {"d", ftDateTime, 0},
-                 {"s", ftString, 5}, {"b", ftBoolean, 0}, {"g", ftLargeint, 0}};
+                 {"s", ftString, 5}, {"b", ftBoolean, 0}, {"g", ftLargeint, 0}, {"t", ftString, 5}};
     const QDateTime day(QDate(2024, 6, 1), QTime(9, 0));
     const int rows = 60;
     p.values.resize(p.columns.size());
@@ -245,6 +245,7 @@ TEST(FilterIndex, AnswersWhatAScanAnswers)
         p.values[4] << (k == 8 ? QVariant() : QVariant(QString(QChar(u'a' + k % 5))));
         p.values[5] << (k == 9 ? QVariant() : QVariant(k % 2 == 0));
         p.values[6] << (k == 10 ? QVariant() : QVariant(qlonglong(k) << 33));
+        p.values[7] << (r == rows - 1 ? QVariant() : QVariant(QStringLiteral("t%1").arg((r * 13) % 47)));
     }
     p.rowCount = rows;
     ds.SetFiltered(true);
@@ -260,6 +261,7 @@ TEST(FilterIndex, AnswersWhatAScanAnswers)
         "s = 'a'", "s = 'e'", "s = 'z'",
         "b = 1", "b = 0",
         "g = 8589934592", "g = 0", "g = 85899345920",
+        "t = 't0'", "t = 't13'", "t = 't46'", "t = 't47'",
     };
     for (const QString &equality : keys) {
         SCOPED_TRACE(equality.toStdString());
@@ -272,7 +274,7 @@ TEST(FilterIndex, AnswersWhatAScanAnswers)
                   QList<int>(indexed.begin() + (std::lower_bound(indexed.begin(), indexed.end(), 30) - indexed.begin()),
                              indexed.end()));
     }
-    for (const char *field : {"n", "f", "d", "s", "b", "g"}) {
+    for (const char *field : {"n", "f", "d", "s", "b", "g", "t"}) {
         SCOPED_TRACE(field);
         const QList<int> nulls = selected(QStringLiteral("%1 IS NULL").arg(QLatin1String(field)));
         EXPECT_FALSE(nulls.isEmpty());

@@ -3,6 +3,8 @@
 #include "data/DBClient.h"
 #include "forms/DBCtrls.h"
 #include "forms/DBGrids.h"
+
+#include <QSignalSpy>
 #include "rtl/Exceptions.h"
 
 #include <QAbstractItemView>
@@ -222,6 +224,42 @@ TEST_F(GridTest, FilterAndCloseChangeTheLinesButKeepTheColumns)
     EXPECT_EQ(grid->model()->rowCount(), 0);
     levelsSet.SetData(levels());
     EXPECT_EQ(grid->model()->rowCount(), 2);
+}
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Closing and opening the dataset again, as a handler that reopens it for
+// another row does: the lines are painted again, once, and the columns keep
+// their titles and widths.
+TEST_F(GridTest, ReopeningTheDataSetPaintsTheLinesOnlyOnce)
+{
+    ASSERT_TRUE(ShowActive(form));
+    QCoreApplication::processEvents();
+    const QList<int> widths = {grid->columnWidth(0), grid->columnWidth(1), grid->columnWidth(2)};
+    QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+    PaintCounter lines(grid->viewport());
+    levelsSet.Close();
+    levelsSet.SetData(levels());
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(lines.paints, 1);
+    EXPECT_EQ(QList<int>({grid->columnWidth(0), grid->columnWidth(1), grid->columnWidth(2)}), widths);
+    EXPECT_EQ(cell(3, 2), QStringLiteral("Barrio"));
 }
 
 TEST_F(GridTest, WithoutColumnsEveryVisibleFieldShows)
