@@ -91,6 +91,7 @@ void PreviewThumbnails::SetCurrentPage(int page)
 {
     if (!store_ || store_->PageCount() == 0)
         return;
+    const int previous = current_;
     current_ = std::clamp(page, 0, store_->PageCount() - 1);
     const int top = current_ * cellHeight(), bottom = top + cellHeight();
     const int value = verticalScrollBar()->value();
@@ -98,7 +99,9 @@ void PreviewThumbnails::SetCurrentPage(int page)
         verticalScrollBar()->setValue(top);
     else if (bottom > value + viewport()->height())
         verticalScrollBar()->setValue(bottom - viewport()->height());
-    viewport()->update();
+    // Without a scroll, only the two frames change.
+    viewport()->update(ThumbnailRect(previous).adjusted(-4, -4, 4, 4));
+    viewport()->update(ThumbnailRect(current_).adjusted(-4, -4, 4, 4));
 }
 
 void PreviewThumbnails::updateScrollBar()
@@ -183,13 +186,19 @@ void PreviewThumbnails::paintEvent(QPaintEvent *event)
     painter.fillRect(event->rect(), palette().window());
     const auto [first, last] = VisibleRange();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (!store_)
+        return;
     for (int p = first; p <= last; ++p) {
         const QRect r = ThumbnailRect(p);
         if (p == current_)
             painter.fillRect(r.adjusted(-4, -4, 4, 4), palette().highlight());
         painter.fillRect(r, Qt::white);
-        if (const RenderedPage *picture = renderer_ ? renderer_->Find(PreviewRenderer::Thumbnails, p) : nullptr)
-            painter.drawImage(QRectF(r), picture->image);
+        if (const RenderedPage *picture = renderer_ ? renderer_->Find(PreviewRenderer::Thumbnails, p) : nullptr) {
+            if (picture->image.size() == r.size())
+                painter.drawImage(r.topLeft(), picture->image);
+            else
+                painter.drawImage(QRectF(r), picture->image);
+        }
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawRect(r.adjusted(0, 0, -1, -1));
         const QRect label(0, r.bottom() + (boxSize().height() - r.height()) / 2 + 2, viewport()->width(),
