@@ -9,8 +9,6 @@
 namespace {
 
 constexpr int kPad = 8;
-// A thumbnail's box is as high as a letter page for its width.
-constexpr qreal kBoxAspect = 279.4 / 215.9;
 
 } // namespace
 
@@ -42,6 +40,11 @@ void PreviewThumbnails::SetStore(std::shared_ptr<const PageStore> store)
 {
     store_ = std::move(store);
     current_ = 0;
+    // A thumbnail's box is as high, for its width, as the tallest page.
+    aspect_ = 0;
+    for (const Page &page : store_->Pages())
+        aspect_ = std::max(aspect_, qreal(page.height) / std::max<Micro>(1, page.width));
+    aspect_ = std::clamp(aspect_, 0.5, 2.0);
     updateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
@@ -51,7 +54,7 @@ void PreviewThumbnails::SetStore(std::shared_ptr<const PageStore> store)
 QSize PreviewThumbnails::boxSize() const
 {
     const int width = std::max(16, viewport()->width() - 2 * kPad);
-    return QSize(width, int(width * kBoxAspect));
+    return QSize(width, int(width * aspect_));
 }
 
 int PreviewThumbnails::cellHeight() const

@@ -47,4 +47,5 @@ private:
     std::shared_ptr<const PageStore> store_;
     PreviewRenderer *renderer_ = nullptr;
     int current_ = 0;
+    qreal aspect_ = 279.4 / 215.9;
 };

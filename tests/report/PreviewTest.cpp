@@ -236,7 +236,7 @@ TEST(Preview, ThumbnailsAreDrawnOnlyAsTheyComeIntoView)
     settle(s.preview);
     const auto [middle, middleLast] = s.Thumbnails().VisibleRange();
     EXPECT_GT(middle, 50);
-    EXPECT_LE(s.preview.Renderer().Renders(PreviewRenderer::Thumbnails), drawn + 2 * screen);
+    EXPECT_LE(s.preview.Renderer().Renders(PreviewRenderer::Thumbnails), drawn + 2 * (middleLast - middle + 1));
     for (int p = middle; p <= middleLast; ++p)
         EXPECT_TRUE(s.preview.Renderer().Find(PreviewRenderer::Thumbnails, p)) << p;
 
