@@ -12,39 +12,18 @@
 
 #include <QBuffer>
 
-namespace {
-
-QByteArray bytesOf(const PageStore &store)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    WritePageFile(store, buffer);
-    return bytes;
-}
-
-PageStore read(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return ReadPageFile(buffer);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     PageStore store;
     try {
-        store = read(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+        store = PageStoreFromBytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     } catch (const EReportError &) {
         return 0;
     }
-    const QByteArray written = bytesOf(store);
+    const QByteArray written = PageFileBytes(store);
     QByteArray again;
     try {
-        again = bytesOf(read(written));
+        again = PageFileBytes(PageStoreFromBytes(written));
     } catch (const EReportError &e) {
         FUZZ_CHECK(false, QStringLiteral("a written store is refused: %1").arg(e.Message()));
     }

@@ -4,7 +4,6 @@
 #include "report/PageRenderer.h"
 #include "rtl/Exceptions.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -12,28 +11,11 @@
 
 namespace {
 
-QByteArray bytesOf(const PageStore &store)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    WritePageFile(store, buffer);
-    return bytes;
-}
-
-PageStore read(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return ReadPageFile(buffer);
-}
-
 // The message of the error reading the bytes raises; empty when none.
 std::string refusal(const QByteArray &bytes)
 {
     try {
-        read(bytes);
+        PageStoreFromBytes(bytes);
     } catch (const EReportError &e) {
         return e.Message().toStdString();
     }
@@ -48,9 +30,9 @@ void setU32(QByteArray &bytes, qsizetype at, quint32 value)
 TEST(PageFile, ReadBackAndWrittenAgainGivesTheSameBytesAndPages)
 {
     const PageStore store = ReportFixture::LevelReport(3, 12);
-    const QByteArray bytes = bytesOf(store);
-    const PageStore back = read(bytes);
-    EXPECT_EQ(bytesOf(back), bytes);
+    const QByteArray bytes = PageFileBytes(store);
+    const PageStore back = PageStoreFromBytes(bytes);
+    EXPECT_EQ(PageFileBytes(back), bytes);
 
     EXPECT_EQ(back.title, store.title);
     ASSERT_EQ(back.PageCount(), store.PageCount());
@@ -86,7 +68,7 @@ TEST(PageFile, SavedToAFileAndLoaded)
     const PageStore store = ReportFixture::LevelReport(2, 5);
     SavePageFile(store, name);
     const PageStore back = LoadPageFile(name);
-    EXPECT_EQ(bytesOf(back), bytesOf(store));
+    EXPECT_EQ(PageFileBytes(back), PageFileBytes(store));
     try {
         LoadPageFile(dir.filePath(QStringLiteral("none.qrp")));
         FAIL() << "loaded a file that does not exist";
@@ -98,7 +80,7 @@ TEST(PageFile, SavedToAFileAndLoaded)
 // Every shorter piece of a good file is refused as truncated or damaged.
 TEST(PageFile, EveryTruncationIsRefused)
 {
-    const QByteArray bytes = bytesOf(ReportFixture::LevelReport(1, 3));
+    const QByteArray bytes = PageFileBytes(ReportFixture::LevelReport(1, 3));
     for (qsizetype size = 0; size < bytes.size(); ++size)
         ASSERT_FALSE(refusal(bytes.left(size)).empty()) << "read " << size << " of " << bytes.size() << " bytes";
 }
@@ -112,7 +94,7 @@ TEST(PageFile, DamagedFilesAreRefusedWithTheirReason)
     store.BeginPage(215900, 279400);
     store.AddText({1000, 1000, 5000, 4000}, 0, u"x", 1000);
     store.EndPage();
-    const QByteArray good = bytesOf(store);
+    const QByteArray good = PageFileBytes(store);
     ASSERT_TRUE(refusal(good).empty());
     // Where the parts of this file lie: header 8, title 4, style count 4, the
     // style (4 + 2 * 5 "Arial" + 25), picture count 4, page count 4, the
