@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numeric>
 
@@ -27,9 +28,23 @@ QStringList splitNames(const QString &names)
     return out;
 }
 
-bool sameName(const QString &a, const QString &b)
+// Without regard to case: ASCII letters folded here, any other character as
+// QString compares.
+bool sameName(QStringView a, QStringView b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0x80 || y >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t lower = x | 0x20;
+        if (lower != (y | 0x20) || lower < u'a' || lower > u'z')
+            return false;
+    }
+    return true;
 }
 
 QString ownerName(const QObject *owner)
@@ -222,6 +237,19 @@ struct TDataSet::Impl {
             return lookupValue(ctx, f);
         }
         return QVariant();
+    }
+
+    // The column and row that a data field reads in the current row; nullptr
+    // when its value comes from elsewhere (the edit buffer, no row).
+    const Column *rowColumn(const TField *f, int &row) const
+    {
+        if (f->def_.kind != fkData)
+            return nullptr;
+        const Ctx ctx = readCtx();
+        if (ctx.kind != Ctx::Row)
+            return nullptr;
+        row = ctx.row;
+        return &columns[size_t(f->slot_)];
     }
 
     QVariant lookupValue(const Ctx &ctx, const TField *f)
@@ -441,8 +469,27 @@ struct TDataSet::Impl {
         try {
             return dbfilter::Filter::Compile(text, names);
         } catch (const dbfilter::FilterError &e) {
-            error(QStringLiteral("Invalid filter expression \"%1\": %2").arg(text, e.reason));
+            invalidFilter(text, e);
         }
+    }
+
+    [[noreturn]] void invalidFilter(const QString &text, const dbfilter::FilterError &e) const
+    {
+        error(QStringLiteral("Invalid filter expression \"%1\": %2").arg(text, e.reason));
+    }
+
+    // The filter applied, made the text's when the text differs from its own
+    // only in its numbers (the same filter with another key); nullptr
+    // otherwise.
+    std::unique_ptr<dbfilter::Filter> renumberedFilter(const QString &text)
+    {
+        try {
+            if (filter && filter->Renumber(text))
+                return std::move(filter);
+        } catch (const dbfilter::FilterError &e) {
+            invalidFilter(text, e);
+        }
+        return nullptr;
     }
 
     void applyFilter(std::unique_ptr<dbfilter::Filter> f)
@@ -540,7 +587,7 @@ struct TDataSet::Impl {
         std::unique_ptr<dbfilter::Filter> f = filtered ? compileFilter(filterText, names) : nullptr;
 
         dynamic = std::move(made);
-        fields.fields_ = order;
+        fields.assign(order);
         dataFields = data;
         columns = std::move(loaded);
         filterFields = std::move(names);
@@ -580,9 +627,10 @@ struct TDataSet::Impl {
         const auto dead = std::move(dynamic);
         dynamic.clear();
         if (!dead.empty()) {
-            fields.fields_.clear();
+            std::vector<TField *> kept;
             for (const auto &f : persistent)
-                fields.fields_.push_back(f.get());
+                kept.push_back(f.get());
+            fields.assign(std::move(kept));
         }
         dataFields = persistentData;
         emitActive();
@@ -907,6 +955,9 @@ int TField::DisplayWidth() const
 
 bool TField::IsNull() const
 {
+    int row = 0;
+    if (const Column *c = dataSet_->d->rowColumn(this, row))
+        return c->isNull(row);
     return Value().isNull();
 }
 
@@ -933,6 +984,9 @@ void TField::SetAsInteger(int32_t value)
 
 int64_t TField::AsLargeInt() const
 {
+    int row = 0;
+    if (const Column *c = dataSet_->d->rowColumn(this, row); c && c->storage() == Storage::Int && c->type() != ftBoolean)
+        return c->isNull(row) ? 0 : c->intAt(row);
     const QVariant v = Value();
     if (v.isNull())
         return 0;
@@ -1017,6 +1071,16 @@ void TField::SetAsBytes(const QByteArray &value)
 
 QString TField::DisplayText() const
 {
+    // A text or an integer of a row, straight from its column.
+    int row = 0;
+    if (const Column *c = dataSet_->d->rowColumn(this, row)) {
+        if (c->isNull(row))
+            return QString();
+        if (c->storage() == Storage::Text)
+            return c->textAt(row);
+        if (c->storage() == Storage::Int && c->type() != ftBoolean)
+            return IntToStr(c->intAt(row));
+    }
     return FormatValue(Value());
 }
 
@@ -1024,13 +1088,12 @@ QString TField::FormatValue(const QVariant &value) const
 {
     if (value.isNull())
         return QString();
-    const QLocale locale;
     switch (type_) {
     case ftFloat:
-        return locale.toString(value.toDouble(), 'g', 15);
+        return QLocale().toString(value.toDouble(), 'g', 15);
     case ftDateTime: {
         const QDateTime dt = value.toDateTime();
-        const QString date = locale.toString(dt.date(), QLocale::ShortFormat);
+        const QString date = QLocale().toString(dt.date(), QLocale::ShortFormat);
         return dt.time() == QTime(0, 0) ? date : date + u' ' + dt.time().toString(QStringLiteral("HH:mm:ss"));
     }
     case ftBlob:
@@ -1050,6 +1113,26 @@ TField *TFields::operator[](int index) const
     if (index < 0 || index >= Count())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return fields_[size_t(index)];
+}
+
+uint64_t TFields::NextStamp()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+void TFields::assign(std::vector<TField *> fields)
+{
+    if (fields == fields_)
+        return;
+    fields_ = std::move(fields);
+    stamp_ = NextStamp();
+}
+
+void TFields::append(TField *field)
+{
+    fields_.push_back(field);
+    stamp_ = NextStamp();
 }
 
 TField *TFields::FindField(const QString &name) const
@@ -1294,7 +1377,7 @@ QVector<TField *> TDataSet::DefineFields(const QVector<TFieldDef> &defs)
             d->calcFields.push_back(f);
         }
         d->persistent.push_back(std::move(field));
-        d->fields.fields_.push_back(f);
+        d->fields.append(f);
         made.append(f);
     }
     d->dataFields = d->persistentData;
@@ -1476,7 +1559,9 @@ void TDataSet::SetFilter(const QString &filter)
 {
     if (d->active() && d->filtered) {
         d->checkBrowseMode();
-        auto compiled = d->compileFilter(filter, d->filterFields);
+        auto compiled = d->renumberedFilter(filter);
+        if (!compiled)
+            compiled = d->compileFilter(filter, d->filterFields);
         d->filterText = filter;
         d->applyFilter(std::move(compiled));
         return;

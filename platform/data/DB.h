@@ -194,10 +194,17 @@ public:
     TField *FindField(const QString &name) const;
     auto begin() const { return fields_.begin(); }
     auto end() const { return fields_.end(); }
+    // Changes whenever the list changes; no two lists of any datasets share
+    // one, so a field found by name may be kept while the stamp stays.
+    uint64_t Stamp() const { return stamp_; }
 
 private:
     friend class TDataSet;
+    static uint64_t NextStamp();
+    void assign(std::vector<TField *> fields);
+    void append(TField *field);
     std::vector<TField *> fields_;
+    uint64_t stamp_ = NextStamp();
 };
 
 enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };

@@ -1,6 +1,7 @@
 #include "data/DBFilter.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
 #include <cmath>
 #include <limits>
 
@@ -379,9 +380,48 @@ namespace {
 
 using Node = Filter::Node;
 
+// The constant of a comparison with the field (named as the expression names
+// it): a number as written, or a quoted text with its quotes undone.
+Constant constantFor(QStringView fieldName, TFieldType type, bool isNumber, QStringView text)
+{
+    Constant c;
+    const auto mismatch = [&]() {
+        return FilterError{QStringLiteral("field '%1' cannot be compared with %2")
+                               .arg(fieldName, isNumber ? text.toString() : u'\'' + text.toString() + u'\'')};
+    };
+    QVariant v;
+    switch (dbvalues::StorageOf(type)) {
+    case Storage::Int:
+        if (isNumber)
+            return exactInteger(text);
+        if (!dbvalues::TryCoerce(QVariant(text.toString()), type == ftBoolean ? ftBoolean : ftLargeint, v))
+            throw mismatch();
+        c.i = v.toLongLong();
+        return c;
+    case Storage::Float:
+        if (!dbvalues::TryCoerce(QVariant(text.toString()), ftFloat, v))
+            throw mismatch();
+        c.f = v.toDouble();
+        return c;
+    case Storage::Text:
+        c.s = text.toString();
+        return c;
+    case Storage::DateTime:
+        if (isNumber || !dbvalues::ParseDateTime(text.toString(), c.dt))
+            throw mismatch();
+        return c;
+    case Storage::Bytes:
+        break;
+    }
+    throw mismatch();
+}
+
 class Parser {
 public:
     Parser(const QString &text, const Fields &fields) : lex_(text), fields_(fields) { advance(); }
+
+    // The numbers of the expression, in the order they are written.
+    std::vector<Filter::Number> numbers;
 
     std::unique_ptr<Node> parse()
     {
@@ -463,6 +503,9 @@ private:
         bool isField = false;
         QStringView name;
         bool isNumber = false;
+        bool negative = false;
+        qsizetype at = 0;  // where a number's digits are written, and how many characters
+        qsizetype size = 0;
         QStringView text;  // the number as written, or the quoted text
         QString own;       // what text shows when it is not in the expression
     };
@@ -485,6 +528,9 @@ private:
         }
         if (cur_.kind == Tok::Number) {
             o.isNumber = true;
+            o.negative = negative;
+            o.at = cur_.pos;
+            o.size = cur_.text.size();
             if (negative) {
                 o.own = u'-' + cur_.text.toString();
                 o.text = o.own;
@@ -535,42 +581,10 @@ private:
         n->kind = Node::Compare;
         n->op = left.isField ? op : mirrored(op);
         n->field = fields_.Resolve(field.name);
-        n->c = constant(field.name, n->field.type, value);
+        n->c = constantFor(field.name, n->field.type, value.isNumber, value.text);
+        if (value.isNumber)
+            numbers.push_back({value.at, value.size, value.negative, n.get(), field.name.toString()});
         return n;
-    }
-
-    static Constant constant(QStringView fieldName, TFieldType type, const Operand &o)
-    {
-        Constant c;
-        const auto mismatch = [&]() {
-            return FilterError{QStringLiteral("field '%1' cannot be compared with %2")
-                                   .arg(fieldName, o.isNumber ? o.text.toString() : u'\'' + o.text.toString() + u'\'')};
-        };
-        QVariant v;
-        switch (dbvalues::StorageOf(type)) {
-        case Storage::Int:
-            if (o.isNumber)
-                return exactInteger(o.text);
-            if (!dbvalues::TryCoerce(QVariant(o.text.toString()), type == ftBoolean ? ftBoolean : ftLargeint, v))
-                throw mismatch();
-            c.i = v.toLongLong();
-            return c;
-        case Storage::Float:
-            if (!dbvalues::TryCoerce(QVariant(o.text.toString()), ftFloat, v))
-                throw mismatch();
-            c.f = v.toDouble();
-            return c;
-        case Storage::Text:
-            c.s = o.text.toString();
-            return c;
-        case Storage::DateTime:
-            if (o.isNumber || !dbvalues::ParseDateTime(o.text.toString(), c.dt))
-                throw mismatch();
-            return c;
-        case Storage::Bytes:
-            break;
-        }
-        throw mismatch();
     }
 
     Lexer lex_;
@@ -639,7 +653,57 @@ FieldRef Fields::Resolve(QStringView name) const
 std::unique_ptr<Filter> Filter::Compile(const QString &text, const Fields &fields)
 {
     Parser p(text, fields);
-    return std::unique_ptr<Filter>(new Filter(p.parse()));
+    std::unique_ptr<Filter> f(new Filter(p.parse()));
+    f->text_ = text;
+    f->numbers_ = std::move(p.numbers);
+    return f;
+}
+
+bool Filter::Renumber(const QString &text)
+{
+    if (text == text_)
+        return true;
+    // The text between the numbers is the same; each number is read as the
+    // lexer reads one. What follows a number in a text that compiled is none
+    // of its characters, so the numbers end where they would in a parse.
+    const QStringView from(text_), to(text);
+    QVarLengthArray<qsizetype, 4> starts;
+    qsizetype i = 0, j = 0;
+    for (const Number &n : numbers_) {
+        const qsizetype same = n.at - i;
+        if (to.size() - j < same || from.mid(i, same) != to.mid(j, same))
+            return false;
+        i = n.at + n.size;
+        j += same;
+        const qsizetype start = j;
+        if (j >= to.size() || !(to[j].isDigit() || (to[j] == u'.' && j + 1 < to.size() && to[j + 1].isDigit())))
+            return false;
+        while (j < to.size() && to[j].isDigit())
+            ++j;
+        if (j < to.size() && to[j] == u'.') {
+            ++j;
+            while (j < to.size() && to[j].isDigit())
+                ++j;
+        }
+        starts.append(start);
+        starts.append(j - start);
+    }
+    if (from.mid(i) != to.mid(j))
+        return false;
+    QVarLengthArray<Constant, 2> constants;
+    for (size_t k = 0; k < numbers_.size(); ++k) {
+        const QStringView digits = to.mid(starts[qsizetype(2 * k)], starts[qsizetype(2 * k + 1)]);
+        const Number &n = numbers_[k];
+        constants.append(n.negative ? constantFor(n.field, n.node->field.type, true, u'-' + digits.toString())
+                                    : constantFor(n.field, n.node->field.type, true, digits));
+    }
+    for (size_t k = 0; k < numbers_.size(); ++k) {
+        numbers_[k].at = starts[qsizetype(2 * k)];
+        numbers_[k].size = starts[qsizetype(2 * k + 1)];
+        numbers_[k].node->c = std::move(constants[qsizetype(k)]);
+    }
+    text_ = text;
+    return true;
 }
 
 bool Filter::Passes(const std::vector<Column> &columns, int row) const
@@ -649,6 +713,10 @@ bool Filter::Passes(const std::vector<Column> &columns, int row) const
 
 std::vector<int> Filter::Select(std::vector<Column> &columns, int rowCount) const
 {
+    if (root_->kind != Node::And && root_->indexable()) {
+        const std::span<const int> rows = columns[size_t(root_->field.column)].rowsEqual(root_->key());
+        return std::vector<int>(rows.begin(), rows.end());
+    }
     std::vector<const Node *> parts;
     conjuncts(root_.get(), parts);
     std::vector<int> out;

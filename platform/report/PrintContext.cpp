@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -13,6 +14,8 @@ constexpr size_t kKnownPictures = 16;
 QRPrintContext::QRPrintContext(PageStore &store, QString reportTitle, QDateTime startedAt)
     : store_(store), measure_(store), reportTitle_(std::move(reportTitle)), startedAt_(std::move(startedAt))
 {
+    static std::atomic<uint64_t> runs{0};
+    run_ = ++runs;
 }
 
 uint32_t QRPrintContext::StyleOf(const TQRPrintable *printable, const TextStyle &style)

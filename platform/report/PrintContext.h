@@ -23,6 +23,8 @@ public:
     TextMeasure &Measure() { return measure_; }
     const QString &ReportTitle() const { return reportTitle_; }
     const QDateTime &StartedAt() const { return startedAt_; }
+    // This run's number, which no other run of the process shares.
+    uint64_t Run() const { return run_; }
 
     int PageNumber = 0;
     // The detail band's prints in the master record loop so far.
@@ -49,6 +51,7 @@ private:
     TextMeasure measure_;
     QString reportTitle_;
     QDateTime startedAt_;
+    uint64_t run_;
     std::unordered_map<const TQRPrintable *, KnownStyle> styles_;
     std::vector<KnownPicture> pictures_;
 };

@@ -37,6 +37,8 @@ struct TQRFont {
     double Size = 10;  // points
     TFontStyles Style = 0;
     TColor Color = clBlack;
+
+    bool operator==(const TQRFont &) const = default;
 };
 
 enum TQRSysDataType { qrsReportTitle, qrsPageNumber, qrsDate, qrsTime, qrsDetailCount };
@@ -133,6 +135,15 @@ private:
     bool autoSize_;
     bool transparent_;
     TColor color_;
+    // The store's style that the last print of a run made, kept while the
+    // run, the font and the background stay.
+    struct PrintedStyle {
+        uint64_t run = 0;
+        TQRFont font;
+        bool transparent = false;
+        TColor color = 0;
+        uint32_t index = 0;
+    } printed_;
 };
 
 class TQRLabel : public TQRCustomLabel {
@@ -155,14 +166,17 @@ public:
     TQRDBText(TComponent *owner, TQRCustomBand *band, const TQRPrintableDef &def);
 
     TDataSet *DataSet() const { return dataSet_; }
-    void SetDataSet(TDataSet *dataSet) { dataSet_ = dataSet; }
+    void SetDataSet(TDataSet *dataSet);
     const QString &DataField() const { return dataField_; }
-    void SetDataField(const QString &field) { dataField_ = field; }
+    void SetDataField(const QString &field);
     QString Text(QRPrintContext &context) const override;
 
 private:
     QPointer<TDataSet> dataSet_;
     QString dataField_;
+    // The field found by name, while the dataset's fields keep this stamp.
+    mutable TField *field_ = nullptr;
+    mutable uint64_t fieldsStamp_ = 0;
 };
 
 // A picture held by a field of a dataset's current row (PNG, BMP, JPEG, ...);

@@ -74,7 +74,17 @@ int32_t StrToInt(const QString &s)
 
 QString IntToStr(int64_t value)
 {
-    return QString::number(value);
+    // The digits written back to front, as QString::number writes them.
+    char16_t digits[20];
+    qsizetype first = 20;
+    uint64_t rest = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+    do {
+        digits[--first] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0)
+        digits[--first] = u'-';
+    return QString(reinterpret_cast<const QChar *>(digits + first), 20 - first);
 }
 
 bool StartsWith(const QString &s, const QString &prefix)
