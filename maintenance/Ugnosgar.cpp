@@ -454,7 +454,7 @@ int32_t TfrmGnOsgar::BuscarIdeNivel(int32_t empresa, int32_t arbol, int32_t nive
     temporal->ParamByName(QStringLiteral("pnumnive")).SetAsSmallInt(int16_t(nivel));
     temporal->ParamByName(QStringLiteral("pcodnive")).SetAsSmallInt(int16_t(codigo));
     temporal->Open();
-    const TField *ideNive = temporal->Fields()[0];
+    const TField *ideNive = temporal->FieldByName(QStringLiteral("ide_nive"));
     return ideNive->IsNull() ? -1 : ideNive->AsInteger();
 }
 

@@ -121,7 +121,7 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent *owner)
     CdsGnEmpre->SetRemoteServer(DCOMCnction);
     for (const QString &line : kSqlEmpresas)
         CdsGnEmpre->SQL().Add(line);
-    const QVector<TField *> fields = CdsGnEmpre->DefineFields({
+    CdsGnEmpre->DefineFields({
         {.name = QStringLiteral("COD_EMPR"), .type = ftSmallint, .displayLabel = QStringLiteral("Código"),
          .providerFlags = pfInUpdate | pfInWhere | pfInKey, .objectName = QStringLiteral("CdsGnEmpreCOD_EMPR")},
         {.name = QStringLiteral("NOM_EMPR"), .type = ftString, .size = 100, .displayLabel = QStringLiteral("Empresa"),
@@ -131,10 +131,10 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent *owner)
         {.name = QStringLiteral("EMP_DEFA"), .type = ftString, .size = 1,
          .displayLabel = QStringLiteral("Por Defecto"), .objectName = QStringLiteral("CdsGnEmpreEMP_DEFA")},
     });
-    CdsGnEmpreCOD_EMPR = fields[0];
-    CdsGnEmpreNOM_EMPR = fields[1];
-    CdsGnEmpreNIT_EMPR = fields[2];
-    CdsGnEmpreEMP_DEFA = fields[3];
+    CdsGnEmpreCOD_EMPR = CdsGnEmpre->FieldByName(QStringLiteral("COD_EMPR"));
+    CdsGnEmpreNOM_EMPR = CdsGnEmpre->FieldByName(QStringLiteral("NOM_EMPR"));
+    CdsGnEmpreNIT_EMPR = CdsGnEmpre->FieldByName(QStringLiteral("NIT_EMPR"));
+    CdsGnEmpreEMP_DEFA = CdsGnEmpre->FieldByName(QStringLiteral("EMP_DEFA"));
 }
 
 TfrmFormaMaestro::~TfrmFormaMaestro() = default;
