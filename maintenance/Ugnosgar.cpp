@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <vector>
 
 TfrmGnOsgar *frmGnOsgar = nullptr;
@@ -95,17 +94,6 @@ int32_t nivelActual()
     return DtmGnOsgar->qryGraficanum_nive->AsInteger();
 }
 
-TMenuItem *nuevoItem(TPopupMenu *menu, const char *name, const QString &caption, TShortCut shortCut)
-{
-    auto *item = new TMenuItem(menu);
-    item->setObjectName(QString::fromLatin1(name));
-    item->SetCaption(caption);
-    item->SetShortCut(shortCut);
-    item->SetEnabled(caption == QStringLiteral("-"));
-    menu->Add(item);
-    return item;
-}
-
 } // namespace
 
 TfrmGnOsgar::TfrmGnOsgar(TComponent *owner)
@@ -127,24 +115,14 @@ TfrmGnOsgar::TfrmGnOsgar(TComponent *owner)
     Panel3 = ui_->Panel3;
     DBGrid1 = ui_->DBGrid1;
     DBEdtcod_arbo = ui_->DBEdtcod_arbo;
-    auto *izquierda = new QVBoxLayout(Panel1);
-    izquierda->setContentsMargins(8, 6, 11, 10);
-    izquierda->setSpacing(2);
-    izquierda->addWidget(Lblcod_arbo);
-    izquierda->addWidget(dblcArbol);
-    izquierda->addWidget(dtrNivel, 1);
-    auto *derecha = new QVBoxLayout(Panel3);
-    derecha->setContentsMargins(8, 24, 5, 10);
-    derecha->addWidget(DBGrid1);
-    auto *fila = new QHBoxLayout(paneles);
-    fila->setContentsMargins(0, 0, 0, 0);
-    fila->setSpacing(0);
-    Panel1->setFixedWidth(370);
-    Panel3->setMinimumWidth(403);
-    fila->addWidget(Panel1);
-    fila->addWidget(Panel3, 1);
-    paneles->setMinimumSize(773, 150);
-    ScBFrm->setWidgetResizable(true);
+    ppmNiveles = ui_->ppmNiveles;
+    AdicionarNivel1 = zforms::TakeMenuItem(ui_->AdicionarNivel1);
+    AdicionarSubNivel1 = zforms::TakeMenuItem(ui_->AdicionarSubNivel1);
+    N8 = zforms::TakeMenuItem(ui_->N8);
+    Eliminar1 = zforms::TakeMenuItem(ui_->Eliminar1);
+    // The search button sits on the master form's tool bar.
+    SpeedButton5 = ui_->SpeedButton5;
+    SpeedButton5->setParent(PnlMenu);
     auto *contenido = new QHBoxLayout(ScBFrm->Contents());
     contenido->setContentsMargins(0, 0, 0, 0);
     contenido->addWidget(paneles);
@@ -162,13 +140,6 @@ TfrmGnOsgar::TfrmGnOsgar(TComponent *owner)
 
     ImageList2 = new TImageList(this);
     ImageList2->setObjectName(QStringLiteral("ImageList2"));
-    ppmNiveles = new TPopupMenu(this);
-    ppmNiveles->setObjectName(QStringLiteral("ppmNiveles"));
-    AdicionarNivel1 = nuevoItem(ppmNiveles, "AdicionarNivel1", QStringLiteral("Adicionar &Nivel..."), ShortCut(VK_INSERT, {}));
-    AdicionarSubNivel1 = nuevoItem(ppmNiveles, "AdicionarSubNivel1", QStringLiteral("Adicionar &SubNivel..."),
-                                   ShortCut(VK_INSERT, {ssCtrl}));
-    N8 = nuevoItem(ppmNiveles, "N8", QStringLiteral("-"), scNone);
-    Eliminar1 = nuevoItem(ppmNiveles, "Eliminar1", QStringLiteral("Eliminar"), ShortCut(VK_DELETE, {}));
     ppmNiveles->OnPopup = [this](TObject *sender) { ppmNivelesPopup(sender); };
     AdicionarNivel1->OnClick = [this](TObject *sender) { AdicionarNivel1Click(sender); };
     AdicionarSubNivel1->OnClick = [this](TObject *sender) { AdicionarSubNivel1Click(sender); };
@@ -182,27 +153,9 @@ TfrmGnOsgar::TfrmGnOsgar(TComponent *owner)
 
     DBGrid1->SetDataSource(DtmGnOsgar->dtsDepen);
     DBGrid1->SetOptions({dgTitles, dgColumnResize, dgTabs, dgRowSelect, dgConfirmDelete, dgCancelOnExit});
-    DBGrid1->SetTitleFont(QFont(QStringLiteral("Arial"), 8));
-    const struct {
-        const char *field;
-        const char *title;
-        int width;
-    } columnas[] = {{"rmt_osgar", "# ID", 48}, {"num_nive", "Nivel", 27}, {"cod_nive", "Cód. Nivel", 60}, {"nom_nive", "Nombre", 0}};
-    for (const auto &c : columnas) {
-        TColumn &column = DBGrid1->Columns().Add();
-        column.SetFieldName(QString::fromUtf8(c.field));
-        column.SetTitleCaption(QString::fromUtf8(c.title));
-        if (c.width > 0)
-            column.SetWidth(c.width);
-    }
 
-    SpeedButton5 = new TSpeedButton(PnlMenu);
-    SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));
-    SpeedButton5->setGeometry(591, 4, 28, 28);
-    SpeedButton5->SetFlat(true);
     SpeedButton5->SetGlyph(ModuleGlyph(TModuleGlyph::Search));
     SpeedButton5->SetNumGlyphs(2);
-    SpeedButton5->SetVisible(false);
     SpeedButton5->OnClick = [this](TObject *sender) { SpeedButton5Click(sender); };
     ZInfoAyuda1 = new TZInfoAyuda(this);
     ZInfoAyuda1->setObjectName(QStringLiteral("ZInfoAyuda1"));
@@ -501,7 +454,7 @@ int32_t TfrmGnOsgar::BuscarIdeNivel(int32_t empresa, int32_t arbol, int32_t nive
     temporal->ParamByName(QStringLiteral("pnumnive")).SetAsSmallInt(int16_t(nivel));
     temporal->ParamByName(QStringLiteral("pcodnive")).SetAsSmallInt(int16_t(codigo));
     temporal->Open();
-    const TField *ideNive = temporal->Fields()[0];
+    const TField *ideNive = temporal->FieldByName(QStringLiteral("ide_nive"));
     return ideNive->IsNull() ? -1 : ideNive->AsInteger();
 }
 
