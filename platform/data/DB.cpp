@@ -469,13 +469,8 @@ struct TDataSet::Impl {
         try {
             return dbfilter::Filter::Compile(text, names);
         } catch (const dbfilter::FilterError &e) {
-            invalidFilter(text, e);
+            error(QStringLiteral("Invalid filter expression \"%1\": %2").arg(text, e.reason));
         }
-    }
-
-    [[noreturn]] void invalidFilter(const QString &text, const dbfilter::FilterError &e) const
-    {
-        error(QStringLiteral("Invalid filter expression \"%1\": %2").arg(text, e.reason));
     }
 
     // The filter applied, made the text's when the text differs from its own
@@ -483,12 +478,8 @@ struct TDataSet::Impl {
     // otherwise.
     std::unique_ptr<dbfilter::Filter> renumberedFilter(const QString &text)
     {
-        try {
-            if (filter && filter->Renumber(text))
-                return std::move(filter);
-        } catch (const dbfilter::FilterError &e) {
-            invalidFilter(text, e);
-        }
+        if (filter && filter->Renumber(text))
+            return std::move(filter);
         return nullptr;
     }
 

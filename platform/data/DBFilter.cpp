@@ -105,17 +105,16 @@ int orderFloat(double a, double b)
     return order(a, b);
 }
 
-// A number as the lexer reads it (digits, a point and digits, a leading
-// minus), held exactly as a constant of an integer field.
-Constant exactInteger(QStringView text)
+// A number as the lexer reads it (digits, a point and digits), with its sign,
+// held exactly in c as a constant of an integer field.
+void setExactInteger(QStringView digits, bool negative, Constant &c)
 {
     using Wide = __int128;
-    const bool negative = text.startsWith(u'-');
     Wide whole = 0;
     bool huge = false;
     bool fraction = false;
     bool point = false;
-    for (QChar ch : text.mid(negative ? 1 : 0)) {
+    for (QChar ch : digits) {
         if (ch == u'.') {
             point = true;
             continue;
@@ -129,14 +128,15 @@ Constant exactInteger(QStringView text)
         }
     }
     const Wide floor = negative ? -whole - (fraction ? 1 : 0) : whole;
-    Constant c;
     if (huge || floor < Wide(std::numeric_limits<qint64>::min()) || floor > Wide(std::numeric_limits<qint64>::max())) {
+        c.i = 0;
+        c.fraction = false;
         c.beyond = negative ? -1 : 1;
-        return c;
+        return;
     }
     c.i = qint64(floor);
     c.fraction = fraction;
-    return c;
+    c.beyond = 0;
 }
 
 bool holds(Cmp op, int c)
@@ -392,8 +392,11 @@ Constant constantFor(QStringView fieldName, TFieldType type, bool isNumber, QStr
     QVariant v;
     switch (dbvalues::StorageOf(type)) {
     case Storage::Int:
-        if (isNumber)
-            return exactInteger(text);
+        if (isNumber) {
+            const bool negative = text.startsWith(u'-');
+            setExactInteger(negative ? text.mid(1) : text, negative, c);
+            return c;
+        }
         if (!dbvalues::TryCoerce(QVariant(text.toString()), type == ftBoolean ? ftBoolean : ftLargeint, v))
             throw mismatch();
         c.i = v.toLongLong();
@@ -583,7 +586,7 @@ private:
         n->field = fields_.Resolve(field.name);
         n->c = constantFor(field.name, n->field.type, value.isNumber, value.text);
         if (value.isNumber)
-            numbers.push_back({value.at, value.size, value.negative, n.get(), field.name.toString()});
+            numbers.push_back({value.at, value.size, value.negative, n.get()});
         return n;
     }
 
@@ -667,9 +670,11 @@ bool Filter::Renumber(const QString &text)
     // lexer reads one. What follows a number in a text that compiled is none
     // of its characters, so the numbers end where they would in a parse.
     const QStringView from(text_), to(text);
-    QVarLengthArray<qsizetype, 4> starts;
+    QVarLengthArray<qsizetype, 8> spans;  // where each number of the text starts, and its length
     qsizetype i = 0, j = 0;
     for (const Number &n : numbers_) {
+        if (dbvalues::StorageOf(n.node->field.type) != Storage::Int)
+            return false;
         const qsizetype same = n.at - i;
         if (to.size() - j < same || from.mid(i, same) != to.mid(j, same))
             return false;
@@ -685,22 +690,16 @@ bool Filter::Renumber(const QString &text)
             while (j < to.size() && to[j].isDigit())
                 ++j;
         }
-        starts.append(start);
-        starts.append(j - start);
+        spans.append(start);
+        spans.append(j - start);
     }
     if (from.mid(i) != to.mid(j))
         return false;
-    QVarLengthArray<Constant, 2> constants;
     for (size_t k = 0; k < numbers_.size(); ++k) {
-        const QStringView digits = to.mid(starts[qsizetype(2 * k)], starts[qsizetype(2 * k + 1)]);
-        const Number &n = numbers_[k];
-        constants.append(n.negative ? constantFor(n.field, n.node->field.type, true, u'-' + digits.toString())
-                                    : constantFor(n.field, n.node->field.type, true, digits));
-    }
-    for (size_t k = 0; k < numbers_.size(); ++k) {
-        numbers_[k].at = starts[qsizetype(2 * k)];
-        numbers_[k].size = starts[qsizetype(2 * k + 1)];
-        numbers_[k].node->c = std::move(constants[qsizetype(k)]);
+        Number &n = numbers_[k];
+        n.at = spans[qsizetype(2 * k)];
+        n.size = spans[qsizetype(2 * k + 1)];
+        setExactInteger(to.mid(n.at, n.size), n.negative, n.node->c);
     }
     text_ = text;
     return true;

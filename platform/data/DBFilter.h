@@ -60,9 +60,9 @@ public:
     std::vector<int> Select(std::vector<dbstore::Column> &columns, int rowCount) const;
 
     // Becomes the filter of text, with the same fields, when text differs
-    // from the text it was compiled from only in the digits of its numbers
-    // ("rmt_ante = 12" for "rmt_ante = 57"), without parsing it again; false,
-    // and unchanged, for any other text. Raises FilterError as Compile would.
+    // from the text it was compiled from only in the digits of numbers
+    // compared with integer fields ("rmt_ante = 12" for "rmt_ante = 57"),
+    // without parsing it again; false, and unchanged, for any other text.
     bool Renumber(const QString &text);
 
     struct Node;
@@ -73,7 +73,6 @@ public:
         qsizetype size = 0;
         bool negative = false;
         Node *node = nullptr;
-        QString field;  // as the text names it
     };
 
 private:
