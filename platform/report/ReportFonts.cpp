@@ -106,9 +106,8 @@ constexpr qsizetype kRememberedTexts = 4096;
 } // namespace
 
 struct TextMeasure::Face {
-    explicit Face(const TextStyle &style) : metrics(ReportFonts::Font(style)), scale(ReportFonts::MicrosPerPixel(style))
+    Face(const QFont &font, const TextStyle &style) : font(font), metrics(font), scale(ReportFonts::MicrosPerPixel(style))
     {
-        const QFont font = ReportFonts::Font(style);
         if (!QFontInfo(font).fixedPitch())
             return;
         pitch = metrics.horizontalAdvance(QLatin1Char('0'));
@@ -126,6 +125,7 @@ struct TextMeasure::Face {
         return true;
     }
 
+    QFont font;
     QFontMetricsF metrics;
     qreal scale;                 // micrometres a pixel
     qreal pitch = 0;             // fixed pitch faces only
@@ -144,8 +144,22 @@ TextMeasure::Face &TextMeasure::faceOf(uint32_t style)
     if (faces_.size() <= style)
         faces_.resize(style + 1);
     if (!faces_[style])
-        faces_[style] = std::make_unique<Face>(store_.Style(style));
+        faces_[style] = &sharedFace(store_.Style(style));
     return *faces_[style];
+}
+
+TextMeasure::Face &TextMeasure::sharedFace(const TextStyle &style)
+{
+    // Never freed: a font must not outlive the application, which may end
+    // before the thread does.
+    thread_local auto *const faces = new std::vector<Face *>;
+    const QFont font = ReportFonts::Font(style);
+    const qreal scale = ReportFonts::MicrosPerPixel(style);
+    for (Face *face : *faces)
+        if (face->font == font && face->scale == scale)
+            return *face;
+    faces->push_back(new Face(font, style));
+    return *faces->back();
 }
 
 Micro TextMeasure::Width(uint32_t style, QStringView text)

@@ -46,10 +46,11 @@ Micro TextWidth(const TextStyle &style, QStringView text);
 
 } // namespace ReportFonts
 
-// Measures texts in the styles of one store, keeping one font per style.
-// The widths are those of ReportFonts::TextWidth, found faster: in a fixed
-// pitch face a text of characters that all have the pitch's advance is that
-// many advances wide; other texts are measured once and remembered.
+// Measures texts in the styles of one store. The widths are those of
+// ReportFonts::TextWidth, found faster: in a fixed pitch face a text of
+// characters that all have the pitch's advance is that many advances wide;
+// other texts are measured once and remembered. The faces, with the widths
+// they remember, are kept for the thread, one per font, for every store.
 class TextMeasure {
 public:
     explicit TextMeasure(const PageStore &store);
@@ -59,7 +60,8 @@ public:
 private:
     struct Face;
     Face &faceOf(uint32_t style);
+    static Face &sharedFace(const TextStyle &style);
 
     const PageStore &store_;
-    std::vector<std::unique_ptr<Face>> faces_;
+    std::vector<Face *> faces_;  // by style, not owned
 };
