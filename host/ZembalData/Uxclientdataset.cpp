@@ -6,9 +6,15 @@ XClientDataSet::~XClientDataSet() = default;
 
 QString XClientDataSet::CommandText() const
 {
-    QString text;
+    qsizetype size = 0;
     for (const QString &line : sql_.Items())
-        text += line + QStringLiteral("\r\n");
+        size += line.size() + 2;
+    QString text;
+    text.reserve(size);
+    for (const QString &line : sql_.Items()) {
+        text += line;
+        text += u"\r\n";
+    }
     return text;
 }
 

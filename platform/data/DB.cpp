@@ -134,6 +134,7 @@ struct TDataSet::Impl {
     Ctx calcCtx;
 
     int controlsDisabled = 0;
+    bool watched = false;  // something was ever connected to a signal of the dataset
 
     // ------------------------------------------------------------ helpers
     [[noreturn]] void error(const QString &message) const { q->DatabaseError(message); }
@@ -145,7 +146,8 @@ struct TDataSet::Impl {
             error(QStringLiteral("Dataset not open"));
     }
 
-    bool quiet() const { return controlsDisabled > 0; }
+    // A dataset that nothing ever watched skips its signals.
+    bool quiet() const { return controlsDisabled > 0 || !watched; }
     void emitActive()
     {
         if (!quiet())
@@ -486,7 +488,10 @@ struct TDataSet::Impl {
     void applyFilter(std::unique_ptr<dbfilter::Filter> f)
     {
         filter = std::move(f);
-        visible = selectRows();
+        if (filter)
+            filter->Select(columns, rowCount, visible);
+        else
+            visible = selectRows();
         forgetCalc();
         cursor = visible.empty() ? -1 : 0;
         bof = true;
@@ -1597,6 +1602,12 @@ void TDataSet::EnableControls()
 bool TDataSet::ControlsDisabled() const
 {
     return d->controlsDisabled > 0;
+}
+
+void TDataSet::connectNotify(const QMetaMethod &signal)
+{
+    (void)signal;
+    d->watched = true;
 }
 
 int TDataSet::RowCount() const

@@ -432,6 +432,7 @@ protected:
     virtual void InternalApply(const UpdateRequest &request) { (void)request; }
     // Raises EDatabaseError "<name>: <message>".
     [[noreturn]] void DatabaseError(const QString &message) const;
+    void connectNotify(const QMetaMethod &signal) override;
 
 private:
     void checkRows(const TField *field, int first, int count) const;

@@ -712,24 +712,34 @@ bool Filter::Passes(const std::vector<Column> &columns, int row) const
 
 std::vector<int> Filter::Select(std::vector<Column> &columns, int rowCount) const
 {
+    std::vector<int> out;
+    Select(columns, rowCount, out);
+    return out;
+}
+
+void Filter::Select(std::vector<Column> &columns, int rowCount, std::vector<int> &out) const
+{
+    out.clear();
     if (root_->kind != Node::And && root_->indexable()) {
         const std::span<const int> rows = columns[size_t(root_->field.column)].rowsEqual(root_->key());
-        return std::vector<int>(rows.begin(), rows.end());
+        out.assign(rows.begin(), rows.end());
+        return;
     }
     std::vector<const Node *> parts;
     conjuncts(root_.get(), parts);
-    std::vector<int> out;
     for (size_t k = 0; k < parts.size(); ++k) {
         if (parts[k]->matchesNothing())
-            return out;
+            return;
     }
     for (size_t k = 0; k < parts.size(); ++k) {
         const Node *p = parts[k];
         if (!p->indexable())
             continue;
         const std::span<const int> rows = columns[size_t(p->field.column)].rowsEqual(p->key());
-        if (parts.size() == 1)
-            return std::vector<int>(rows.begin(), rows.end());
+        if (parts.size() == 1) {
+            out.assign(rows.begin(), rows.end());
+            return;
+        }
         out.reserve(rows.size());
         for (int r : rows) {
             bool pass = true;
@@ -738,12 +748,11 @@ std::vector<int> Filter::Select(std::vector<Column> &columns, int rowCount) cons
             if (pass)
                 out.push_back(r);
         }
-        return out;
+        return;
     }
     for (int r = 0; r < rowCount; ++r)
         if (root_->eval(columns, r) == Tri::True)
             out.push_back(r);
-    return out;
 }
 
 }

@@ -58,6 +58,8 @@ public:
     // NULL) among the conditions joined by AND at the top is served by its
     // column's index; the other conditions are tested on its rows only.
     std::vector<int> Select(std::vector<dbstore::Column> &columns, int rowCount) const;
+    // The same rows into out, which keeps its room.
+    void Select(std::vector<dbstore::Column> &columns, int rowCount, std::vector<int> &out) const;
 
     // Becomes the filter of text, with the same fields, when text differs
     // from the text it was compiled from only in the digits of numbers

@@ -1,6 +1,7 @@
 #include "report/PrintContext.h"
 
 #include <QImage>
+#include <QLocale>
 #include <algorithm>
 #include <atomic>
 
@@ -16,6 +17,20 @@ QRPrintContext::QRPrintContext(PageStore &store, QString reportTitle, QDateTime 
 {
     static std::atomic<uint64_t> runs{0};
     run_ = ++runs;
+}
+
+const QString &QRPrintContext::StartedDate()
+{
+    if (startedDate_.isNull())
+        startedDate_ = QLocale::system().toString(startedAt_.date(), QLocale::ShortFormat);
+    return startedDate_;
+}
+
+const QString &QRPrintContext::StartedTime()
+{
+    if (startedTime_.isNull())
+        startedTime_ = QLocale::system().toString(startedAt_.time(), QLocale::ShortFormat);
+    return startedTime_;
 }
 
 uint32_t QRPrintContext::StyleOf(const TQRPrintable *printable, const TextStyle &style)

@@ -74,10 +74,14 @@ void TQRCustomLabel::Print(QRPrintContext &context, Micro originX, Micro originY
         style.strikeOut = font_.Style & fsStrikeOut;
         style.color = font_.Color;
         style.background = transparent_ ? qRgba(255, 255, 255, 0) : (color_ | 0xff000000u);
-        printed_ = {context.Run(), font_, transparent_, color_, context.StyleOf(this, style)};
+        printed_ = {context.Run(), font_, transparent_, color_, context.StyleOf(this, style), QString(), 0};
     }
     const uint32_t s = printed_.index;
-    const Micro width = context.Measure().Width(s, text);
+    if (text != printed_.text) {
+        printed_.width = context.Measure().Width(s, text);
+        printed_.text = text;
+    }
+    const Micro width = printed_.width;
 
     MicroRect box = boxOf(*this, originX, originY);
     uint8_t flags = 0;

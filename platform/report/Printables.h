@@ -136,13 +136,16 @@ private:
     bool transparent_;
     TColor color_;
     // The store's style that the last print of a run made, kept while the
-    // run, the font and the background stay.
+    // run, the font and the background stay, and the last text measured in
+    // it.
     struct PrintedStyle {
         uint64_t run = 0;
         TQRFont font;
         bool transparent = false;
         TColor color = 0;
         uint32_t index = 0;
+        QString text;
+        Micro width = 0;
     } printed_;
 };
 
