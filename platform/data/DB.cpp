@@ -242,14 +242,17 @@ struct TDataSet::Impl {
     }
 
     // The column and row that a data field reads in the current row; nullptr
-    // when its value comes from elsewhere (the edit buffer, no row).
+    // when its value comes from elsewhere (the edit buffer), and row -1 too
+    // when there is no row, which reads as null.
     const Column *rowColumn(const TField *f, int &row) const
     {
         if (f->def_.kind != fkData)
             return nullptr;
         const Ctx ctx = readCtx();
-        if (ctx.kind != Ctx::Row)
+        if (ctx.kind != Ctx::Row) {
+            row = ctx.kind == Ctx::None ? -1 : 0;
             return nullptr;
+        }
         row = ctx.row;
         return &columns[size_t(f->slot_)];
     }
@@ -954,7 +957,7 @@ bool TField::IsNull() const
     int row = 0;
     if (const Column *c = dataSet_->d->rowColumn(this, row))
         return c->isNull(row);
-    return Value().isNull();
+    return row < 0 || Value().isNull();
 }
 
 QVariant TField::Value() const
@@ -1067,17 +1070,30 @@ void TField::SetAsBytes(const QByteArray &value)
 
 QString TField::DisplayText() const
 {
+    QString text;
+    DisplayText(text);
+    return text;
+}
+
+void TField::DisplayText(QString &text) const
+{
     // A text or an integer of a row, straight from its column.
     int row = 0;
     if (const Column *c = dataSet_->d->rowColumn(this, row)) {
-        if (c->isNull(row))
-            return QString();
-        if (c->storage() == Storage::Text)
-            return c->textAt(row);
-        if (c->storage() == Storage::Int && c->type() != ftBoolean)
-            return IntToStr(c->intAt(row));
+        if (c->isNull(row)) {
+            text = QString();
+            return;
+        }
+        if (c->storage() == Storage::Text) {
+            text = c->textAt(row);
+            return;
+        }
+        if (c->storage() == Storage::Int && c->type() != ftBoolean) {
+            IntToStr(c->intAt(row), text);
+            return;
+        }
     }
-    return FormatValue(Value());
+    text = FormatValue(Value());
 }
 
 QString TField::FormatValue(const QVariant &value) const

@@ -169,6 +169,8 @@ public:
 
     // The value as a control shows it.
     QString DisplayText() const;
+    // DisplayText into text, reusing its room.
+    void DisplayText(QString &text) const;
     // A value of this field (from RowValue) as a control shows it.
     QString FormatValue(const QVariant &value) const;
 

@@ -596,7 +596,9 @@ private:
     int depth_ = 0;
 };
 
-void conjuncts(const Node *n, std::vector<const Node *> &out)
+using Conjuncts = QVarLengthArray<const Node *, 8>;
+
+void conjuncts(const Node *n, Conjuncts &out)
 {
     if (n->kind != Node::And) {
         out.push_back(n);
@@ -725,13 +727,13 @@ void Filter::Select(std::vector<Column> &columns, int rowCount, std::vector<int>
         out.assign(rows.begin(), rows.end());
         return;
     }
-    std::vector<const Node *> parts;
+    Conjuncts parts;
     conjuncts(root_.get(), parts);
-    for (size_t k = 0; k < parts.size(); ++k) {
+    for (qsizetype k = 0; k < parts.size(); ++k) {
         if (parts[k]->matchesNothing())
             return;
     }
-    for (size_t k = 0; k < parts.size(); ++k) {
+    for (qsizetype k = 0; k < parts.size(); ++k) {
         const Node *p = parts[k];
         if (!p->indexable())
             continue;
@@ -743,7 +745,7 @@ void Filter::Select(std::vector<Column> &columns, int rowCount, std::vector<int>
         out.reserve(rows.size());
         for (int r : rows) {
             bool pass = true;
-            for (size_t j = 0; j < parts.size() && pass; ++j)
+            for (qsizetype j = 0; j < parts.size() && pass; ++j)
                 pass = j == k || parts[j]->eval(columns, r) == Tri::True;
             if (pass)
                 out.push_back(r);

@@ -60,8 +60,8 @@ TQRCustomLabel::TQRCustomLabel(TComponent *owner, TQRCustomBand *band, const TQR
 
 void TQRCustomLabel::Print(QRPrintContext &context, Micro originX, Micro originY)
 {
-    const QString text = Text(context);
-    if (text.isEmpty())
+    TextInto(context, text_);
+    if (text_.isEmpty())
         return;
     if (printed_.run != context.Run() || printed_.font != font_ || printed_.transparent != transparent_
         || printed_.color != color_) {
@@ -77,10 +77,11 @@ void TQRCustomLabel::Print(QRPrintContext &context, Micro originX, Micro originY
         printed_ = {context.Run(), font_, transparent_, color_, context.StyleOf(this, style), QString(), 0};
     }
     const uint32_t s = printed_.index;
-    if (text != printed_.text) {
-        printed_.width = context.Measure().Width(s, text);
-        printed_.text = text;
+    if (text_ != printed_.text) {
+        printed_.width = context.Measure().Width(s, text_);
+        std::swap(printed_.text, text_);  // each keeps its room for the next print
     }
+    const QStringView text = printed_.text;
     const Micro width = printed_.width;
 
     MicroRect box = boxOf(*this, originX, originY);
@@ -124,16 +125,30 @@ void TQRDBText::SetDataField(const QString &field)
     fieldsStamp_ = 0;
 }
 
-QString TQRDBText::Text(QRPrintContext &) const
+const TField *TQRDBText::field() const
 {
     if (!dataSet_ || dataField_.isEmpty() || !dataSet_->Active())
-        return QString();
+        return nullptr;
     const uint64_t stamp = dataSet_->Fields().Stamp();
     if (stamp != fieldsStamp_) {
         field_ = dataSet_->FieldByName(dataField_);
         fieldsStamp_ = stamp;
     }
-    return field_->DisplayText();
+    return field_;
+}
+
+QString TQRDBText::Text(QRPrintContext &) const
+{
+    const TField *f = field();
+    return f ? f->DisplayText() : QString();
+}
+
+void TQRDBText::TextInto(QRPrintContext &, QString &text) const
+{
+    if (const TField *f = field())
+        f->DisplayText(text);
+    else
+        text = QString();
 }
 
 TQRDBImage::TQRDBImage(TComponent *owner, TQRCustomBand *band, const TQRPrintableDef &def)

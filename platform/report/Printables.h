@@ -127,6 +127,8 @@ public:
 
     // The text it prints now.
     virtual QString Text(QRPrintContext &context) const = 0;
+    // Text into text, whose room a printable may reuse.
+    virtual void TextInto(QRPrintContext &context, QString &text) const { text = Text(context); }
     void Print(QRPrintContext &context, Micro originX, Micro originY) override;
 
 private:
@@ -147,6 +149,7 @@ private:
         QString text;
         Micro width = 0;
     } printed_;
+    QString text_;  // the text of this print
 };
 
 class TQRLabel : public TQRCustomLabel {
@@ -173,8 +176,11 @@ public:
     const QString &DataField() const { return dataField_; }
     void SetDataField(const QString &field);
     QString Text(QRPrintContext &context) const override;
+    void TextInto(QRPrintContext &context, QString &text) const override;
 
 private:
+    const TField *field() const;
+
     QPointer<TDataSet> dataSet_;
     QString dataField_;
     // The field found by name, while the dataset's fields keep this stamp.

@@ -46,6 +46,9 @@ Micro TextWidth(const TextStyle &style, QStringView text);
 
 } // namespace ReportFonts
 
+// A font as measured, with the widths it has measured.
+struct MeasuredFace;
+
 // Measures texts in the styles of one store. The widths are those of
 // ReportFonts::TextWidth, found faster: in a fixed pitch face a text of
 // characters that all have the pitch's advance is that many advances wide;
@@ -58,10 +61,8 @@ public:
     Micro Width(uint32_t style, QStringView text);
 
 private:
-    struct Face;
-    Face &faceOf(uint32_t style);
-    static Face &sharedFace(const TextStyle &style);
+    MeasuredFace &faceOf(uint32_t style);
 
     const PageStore &store_;
-    std::vector<Face *> faces_;  // by style, not owned
+    std::vector<MeasuredFace *> faces_;  // by style, kept for the thread
 };
