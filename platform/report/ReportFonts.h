@@ -15,9 +15,7 @@
 #include "report/PageStore.h"
 
 #include <QFont>
-#include <QFontMetricsF>
 #include <QStringView>
-#include <bitset>
 #include <memory>
 #include <vector>
 
