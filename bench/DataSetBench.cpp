@@ -7,9 +7,9 @@
 
 namespace {
 
-// A level of `rows` nodes, ten children per parent, as a provider answers it:
-// in parent order, or with the same rows scattered (row i holds node
-// (i * 7919) % rows, so that parents come in no order).
+// A level of `rows` nodes, ten children per parent, as a provider answers it
+// (typed columns): in parent order, or with the same rows scattered (row i
+// holds node (i * 7919) % rows, so that parents come in no order).
 DataPacket level(int rows, bool scattered = false)
 {
     DataPacket p;
@@ -17,21 +17,23 @@ DataPacket level(int rows, bool scattered = false)
                  {"ide_arbo", ftFixedChar, 2}, {"num_nive", ftSmallint, 0}, {"cod_nive", ftSmallint, 0},
                  {"rmt_ante", ftInteger, 0},   {"nom_nive", ftString, 40},  {"act_usua", ftString, 8},
                  {"act_hora", ftDateTime, 0},  {"act_esta", ftString, 1}};
-    p.values.resize(p.columns.size());
+    for (const ColumnData &c : p.columns)
+        p.values.emplace_back(c.type);
+    std::vector<dbstore::Column> &v = p.values;
     const QDateTime when(QDate(2024, 6, 1), QTime(9, 0));
     for (int r = 0; r < rows; ++r) {
         const int i = scattered ? int((qint64(r) * 7919) % rows) : r;
-        p.values[0].append(1);
-        p.values[1].append(100000 + i);
-        p.values[2].append(1);
-        p.values[3].append(QStringLiteral("A1"));
-        p.values[4].append(2);
-        p.values[5].append(i % 7);
-        p.values[6].append(i / 10);
-        p.values[7].append(QStringLiteral("Nivel %1").arg(i % 7));
-        p.values[8].append(QStringLiteral("admin"));
-        p.values[9].append(when.addSecs(i));
-        p.values[10].append(QStringLiteral("A"));
+        v[0].appendInt(1);
+        v[1].appendInt(100000 + i);
+        v[2].appendInt(1);
+        v[3].appendText(u"A1");
+        v[4].appendInt(2);
+        v[5].appendInt(i % 7);
+        v[6].appendInt(i / 10);
+        v[7].appendText(QStringLiteral("Nivel %1").arg(i % 7));
+        v[8].appendText(u"admin");
+        v[9].appendDateTime(when.addSecs(i));
+        v[10].appendText(u"A");
     }
     p.rowCount = rows;
     return p;
@@ -62,9 +64,8 @@ void persistentFields(TClientDataSet &ds)
                      {.name = "ACT_ESTA", .type = ftString, .size = 1}});
 }
 
-// What making this file's answer in memory costs (one QVariant per cell): the
-// fixture's own share of BM_OpenLevel, not a server's (server_fetch_bench
-// times the server).
+// What making this file's answer in memory costs: the fixture's own work,
+// not a server's (server_fetch_bench times the server).
 void BM_MakeTestPacket(benchmark::State &state)
 {
     for (auto _ : state) {

@@ -47,13 +47,13 @@ struct Level {
     {
         DataPacket p;
         p.columns = {{"rmt_osgar", ftInteger, 0}, {"rmt_ante", ftInteger, 0}, {"nom_nive", ftString, 40}};
-        p.values.resize(3);
+        QVector<QVariantList> values(3);
         for (size_t i = 0; i < keys.size(); ++i) {
-            p.values[0].append(keys[i]);
-            p.values[1].append(parents[i]);
-            p.values[2].append(captions[i]);
+            values[0].append(keys[i]);
+            values[1].append(parents[i]);
+            values[2].append(captions[i]);
         }
-        p.rowCount = int(keys.size());
+        p.SetValues(values);
         return p;
     }
 };

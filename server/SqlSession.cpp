@@ -1,5 +1,6 @@
 #include "SqlSession.h"
 
+#include "AnswerColumn.h"
 #include "PgStatement.h"
 #include "SqlTypes.h"
 #include "SqlValues.h"
@@ -169,46 +170,18 @@ DataPacket sqliteSelect(sqlite3 *db, const QString &sql, const QVariantList &val
             sqliteFailed(sqliteError(db, "Unable to bind parameters", QSqlError::StatementError, rc));
     }
 
-    DataPacket packet;
     const int columnCount = sqlite3_column_count(stmt);
+    DataPacket packet;
     packet.columns.resize(columnCount);
-    packet.values.resize(columnCount);
-    struct Target {
-        QVariantList *values = nullptr;
-        TFieldType type = ftUnknown;
-        bool narrow = false;  // a 16- or 32-bit integer column
-        std::unique_ptr<TextShare> texts;  // a text column
-        bool measure = false;              // a text column without a declared length
-        qsizetype longest = 1;
-        // Another column's last text and what it became: dates and times
-        // come as texts, often the same one row after row.
-        QString lastText;
-        QVariant lastValue;
-        bool hasLast = false;
-    };
-    std::vector<Target> targets(static_cast<size_t>(columnCount));
+    std::vector<AnswerColumn> columns;
+    columns.reserve(size_t(columnCount));
     for (int i = 0; i < columnCount; ++i) {
         const QString name =
             QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(stmt, i))).remove(u'"');
         const char *declared = sqlite3_column_decltype(stmt, i);
-        const ColumnData column = ColumnFromDeclaredType(name, declared ? QString::fromUtf8(declared) : QString());
-        packet.columns[i] = column;
-        Target &t = targets[size_t(i)];
-        t.values = &packet.values[i];
-        t.type = column.type;
-        t.narrow = column.type == ftSmallint || column.type == ftInteger;
-        if (column.type == ftString || column.type == ftFixedChar) {
-            t.texts = std::make_unique<TextShare>();
-            t.measure = column.size <= 0;
-        }
+        columns.emplace_back(ColumnFromDeclaredType(name, declared ? QString::fromUtf8(declared) : QString()));
     }
 
-    // A value the way the driver reads it, settled as any other.
-    const auto settle = [](Target &t, QVariant &&value) {
-        const QVariant &kept = AppendSettled(*t.values, std::move(value), t.type);
-        if (t.measure && !kept.isNull())
-            t.longest = std::max(t.longest, TextLength(kept));
-    };
     qint64 bytes = 0;
     for (;;) {
         rc = sqlite3_step(stmt);
@@ -231,52 +204,32 @@ DataPacket sqliteSelect(sqlite3 *db, const QString &sql, const QVariantList &val
             sqliteFailed(error);
         }
         for (int i = 0; i < columnCount; ++i) {
-            Target &t = targets[size_t(i)];
-            const int type = sqlite3_column_type(stmt, i);
-            bytes += SqlLimits::ValueBytes(type == SQLITE_BLOB ? sqlite3_column_bytes(stmt, i)
-                                           : type == SQLITE_TEXT ? sqlite3_column_bytes16(stmt, i)
-                                                                 : 0);
-            switch (type) {
+            AnswerColumn &column = columns[size_t(i)];
+            switch (sqlite3_column_type(stmt, i)) {
             case SQLITE_NULL:
-                t.values->emplaceBack();
+                bytes += SqlLimits::ValueBytes(0);
+                column.appendNull();
                 break;
-            case SQLITE_INTEGER: {
-                const qlonglong n = sqlite3_column_int64(stmt, i);
-                if (t.narrow && n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
-                    t.values->emplaceBack(int(n));
-                else if (t.type == ftLargeint || t.type == ftUnknown)
-                    t.values->emplaceBack(n);
-                else
-                    settle(t, QVariant(n));
+            case SQLITE_INTEGER:
+                bytes += SqlLimits::ValueBytes(0);
+                column.appendInteger(sqlite3_column_int64(stmt, i));
                 break;
-            }
-            case SQLITE_FLOAT: {
-                const double d = sqlite3_column_double(stmt, i);
-                if (t.type == ftFloat || t.type == ftUnknown)
-                    t.values->emplaceBack(d);
-                else
-                    settle(t, QVariant(d));
+            case SQLITE_FLOAT:
+                bytes += SqlLimits::ValueBytes(0);
+                column.appendReal(sqlite3_column_double(stmt, i));
+                break;
+            case SQLITE_BLOB: {
+                const auto *blob = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+                const int size = sqlite3_column_bytes(stmt, i);
+                bytes += SqlLimits::ValueBytes(size);
+                column.appendValue(QVariant(QByteArray(blob, size)));
                 break;
             }
-            case SQLITE_BLOB:
-                settle(t, QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
-                                              sqlite3_column_bytes(stmt, i))));
-                break;
             default: {
                 const auto *chars = static_cast<const QChar *>(sqlite3_column_text16(stmt, i));
-                const qsizetype size = sqlite3_column_bytes16(stmt, i) / qsizetype(sizeof(QChar));
-                if (t.texts) {
-                    t.values->emplaceBack(t.texts->take(chars, size));
-                    if (t.measure)
-                        t.longest = std::max(t.longest, size);
-                } else if (t.hasLast && QStringView(t.lastText) == QStringView(chars, size)) {
-                    t.values->append(t.lastValue);
-                } else {
-                    t.lastText = QString(chars, size);
-                    settle(t, QVariant(t.lastText));
-                    t.lastValue = t.values->constLast();
-                    t.hasLast = true;
-                }
+                const int size = sqlite3_column_bytes16(stmt, i);
+                bytes += SqlLimits::ValueBytes(size);
+                column.appendText(QStringView(chars, size / qsizetype(sizeof(QChar))));
                 break;
             }
             }
@@ -286,13 +239,9 @@ DataPacket sqliteSelect(sqlite3 *db, const QString &sql, const QVariantList &val
             throw EDatabaseError(limits.AnswerExceeded());
     }
 
-    for (int i = 0; i < columnCount; ++i) {
-        const Target &t = targets[size_t(i)];
-        if (t.type == ftUnknown)
-            SettleColumn(packet.columns[i], packet.values[i]);
-        else if (t.measure)
-            packet.columns[i].size = int(t.longest);
-    }
+    packet.values.reserve(size_t(columnCount));
+    for (int i = 0; i < columnCount; ++i)
+        packet.values.push_back(columns[size_t(i)].finish(packet.columns[i]));
     return packet;
 }
 

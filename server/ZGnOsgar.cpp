@@ -249,9 +249,8 @@ void ZGnOsgarDmr::Invoke(const QString &method, QVariantList &args)
     const DataPacket path = session_->Select(
         QStringLiteral("SELECT nom_menu FROM gn_progr WHERE cod_prog = ? ORDER BY ord_menu"), {program});
     TStringList steps;
-    if (!path.values.isEmpty())
-        for (const QVariant &step : path.values.first())
-            steps.Add(step.toString());
+    for (int r = 0; r < path.rowCount; ++r)
+        steps.Add(path.values[0].value(r).toString());
     args[4] = QVariantList{steps.CommaText()};
 }
 

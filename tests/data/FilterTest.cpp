@@ -193,7 +193,7 @@ TEST(FilterNames, AreFoundInAnyCaseAsTheFieldsAreNamed)
     });
     DataPacket p;
     p.columns = {{"AÑO", ftInteger, 0}, {"RMT_ANTE", ftInteger, 0}, {"ñandú", ftString, 10}};
-    p.values = {{2020, 2021, 2022, 2023}, {1, -1, 1, 2}, {"uno", "dos", "uno", QVariant()}};
+    p.SetValues({{2020, 2021, 2022, 2023}, {1, -1, 1, 2}, {"uno", "dos", "uno", QVariant()}});
     p.rowCount = 4;
     ds.SetFiltered(true);
     ds.SetData(p);
@@ -235,18 +235,19 @@ TEST(FilterIndex, AnswersWhatAScanAnswers)
                  {"s", ftString, 5}, {"b", ftBoolean, 0}, {"g", ftLargeint, 0}, {"t", ftString, 5}};
     const QDateTime day(QDate(2024, 6, 1), QTime(9, 0));
     const int rows = 60;
-    p.values.resize(p.columns.size());
+    QVector<QVariantList> values(p.columns.size());
     for (int r = 0; r < rows; ++r) {
         const int k = (r * 7) % 11;  // out of order, each key repeated
-        p.values[0] << r;
-        p.values[1] << (k == 4 ? QVariant() : QVariant(k - 5));
-        p.values[2] << (k == 5 ? QVariant(-0.0) : k == 6 ? QVariant() : QVariant(k * 0.5));
-        p.values[3] << (k == 7 ? QVariant() : QVariant(day.addSecs(3600 * (k % 4))));
-        p.values[4] << (k == 8 ? QVariant() : QVariant(QString(QChar(u'a' + k % 5))));
-        p.values[5] << (k == 9 ? QVariant() : QVariant(k % 2 == 0));
-        p.values[6] << (k == 10 ? QVariant() : QVariant(qlonglong(k) << 33));
-        p.values[7] << (r == rows - 1 ? QVariant() : QVariant(QStringLiteral("t%1").arg((r * 13) % 47)));
+        values[0] << r;
+        values[1] << (k == 4 ? QVariant() : QVariant(k - 5));
+        values[2] << (k == 5 ? QVariant(-0.0) : k == 6 ? QVariant() : QVariant(k * 0.5));
+        values[3] << (k == 7 ? QVariant() : QVariant(day.addSecs(3600 * (k % 4))));
+        values[4] << (k == 8 ? QVariant() : QVariant(QString(QChar(u'a' + k % 5))));
+        values[5] << (k == 9 ? QVariant() : QVariant(k % 2 == 0));
+        values[6] << (k == 10 ? QVariant() : QVariant(qlonglong(k) << 33));
+        values[7] << (r == rows - 1 ? QVariant() : QVariant(QStringLiteral("t%1").arg((r * 13) % 47)));
     }
+    p.SetValues(values);
     p.rowCount = rows;
     ds.SetFiltered(true);
     ds.SetData(p);
@@ -299,9 +300,9 @@ TEST(FilterComparison, IsTheSameThroughTheIndexAndRowByRow)
     const qlonglong largest = std::numeric_limits<qlonglong>::max();
     DataPacket p;
     p.columns = {{"fila", ftInteger, 0}, {"f", ftFloat, 0}, {"g", ftLargeint, 0}};
-    p.values = {{0, 1, 2, 3, 4, 5},
-                {1.5, nan, -2.0, nan, QVariant(), 0.0},
-                {big, big + 1, largest, -largest - 1, QVariant(), 7}};
+    p.SetValues({{0, 1, 2, 3, 4, 5},
+                 {1.5, nan, -2.0, nan, QVariant(), 0.0},
+                 {big, big + 1, largest, -largest - 1, QVariant(), 7}});
     p.rowCount = 6;
     ds.SetFiltered(true);
     ds.SetData(p);
@@ -348,7 +349,7 @@ TEST(FilterDepth, IsBoundedWithAClearErrorAndLongChainsStayFlat)
     ds.setObjectName("cdsProfundo");
     DataPacket p;
     p.columns = {{"n", ftInteger, 0}};
-    p.values = {{1, 2, 3}};
+    p.SetValues({{1, 2, 3}});
     p.rowCount = 3;
     ds.SetFiltered(true);
     ds.SetData(p);

@@ -20,8 +20,8 @@ DataPacket levels()
     DataPacket p;
     p.columns = {{"cod_nive", ftSmallint, 0}, {"nom_nive", ftString, 40}, {"num_nive", ftSmallint, 0},
                  {"act_esta", ftString, 1}};
-    p.values = {{5, 6, 7, 8}, {QString::fromUtf8("Región"), "Zona", "Sector", "Barrio"}, {1, 1, 2, 2},
-                {"A", "M", "A", QVariant()}};
+    p.SetValues({{5, 6, 7, 8}, {QString::fromUtf8("Región"), "Zona", "Sector", "Barrio"}, {1, 1, 2, 2},
+                 {"A", "M", "A", QVariant()}});
     p.rowCount = 4;
     return p;
 }

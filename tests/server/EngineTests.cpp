@@ -32,7 +32,7 @@ Column B(const char16_t *n) { return {n, ftBlob}; }
 void expectColumns(const DataPacket &answer, const QVector<Column> &expected)
 {
     ASSERT_EQ(answer.columns.size(), expected.size());
-    ASSERT_EQ(answer.values.size(), answer.columns.size());
+    ASSERT_EQ(qsizetype(answer.values.size()), answer.columns.size());
     for (int i = 0; i < expected.size(); ++i) {
         const ColumnData &got = answer.columns[i];
         const Column &want = expected[i];
@@ -61,7 +61,7 @@ int columnIndex(const DataPacket &answer, const QString &name)
 QVariant value(const DataPacket &answer, const QString &column, int row)
 {
     const int c = columnIndex(answer, column);
-    return c < 0 || row >= answer.rowCount ? QVariant() : answer.values[c][row];
+    return c < 0 || row >= answer.rowCount ? QVariant() : answer.values[c].value(row);
 }
 
 // What the demo data holds, counted from the rows the database was made from.
@@ -255,12 +255,12 @@ QVector<ProviderCase> providerCases()
          {Param(u"PCODEMPR3", ftSmallint, 2)},
          {{nullptr, ftInteger}},
          1,
-         [](const DataPacket &a) { EXPECT_EQ(a.values[0][0], QVariant(largestNumber(2))); }},
+         [](const DataPacket &a) { EXPECT_EQ(a.values[0].value(0), QVariant(largestNumber(2))); }},
         {"QryTemp (default company)", u"DtsPTemporal",
          QStringLiteral(" SELECT COD_EMPR FROM GN_EMPRE WHERE EMP_DEFA = 'S' "), {},
          {S(u"COD_EMPR")},
          1,
-         [](const DataPacket &a) { EXPECT_EQ(a.values[0][0], QVariant(1)); }},
+         [](const DataPacket &a) { EXPECT_EQ(a.values[0].value(0), QVariant(1)); }},
         {"QryEmpresa", u"DtsPTemporal",
          QStringLiteral(" SELECT NOM_EMPR, NIT_EMPR, BMP_REPO  FROM GN_EMPRE  WHERE COD_EMPR = :CODEMPR "),
          {Param(u"CODEMPR", ftInteger, 1)},
@@ -348,12 +348,13 @@ DataPacket node(IAppServer &server, int company, int number)
     const DataPacket all = fetch(server, QStringLiteral("DtsPGnferul"), Lines({u"SELECT *", u"FROM  gn_osgar"}));
     DataPacket one;
     one.columns = all.columns;
-    one.values.resize(all.values.size());
+    for (const dbstore::Column &c : all.values)
+        one.values.emplace_back(c.type());
     for (int r = 0; r < all.rowCount; ++r)
         if (value(all, QStringLiteral("cod_empr"), r) == QVariant(company)
             && value(all, QStringLiteral("rmt_osgar"), r) == QVariant(number)) {
-            for (int c = 0; c < all.values.size(); ++c)
-                one.values[c] << all.values[c][r];
+            for (size_t c = 0; c < all.values.size(); ++c)
+                one.values[c].append(all.values[c].value(r));
             ++one.rowCount;
         }
     return one;
@@ -366,7 +367,7 @@ QStringList rows(const DataPacket &answer)
     for (int r = 0; r < answer.rowCount; ++r) {
         QStringList cells;
         for (int c = 0; c < answer.columns.size(); ++c) {
-            const QVariant &v = answer.values[c][r];
+            const QVariant &v = answer.values[c].value(r);
             cells << (v.isNull() ? QStringLiteral("<null>")
                       : v.metaType().id() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
                       : v.metaType().id() == QMetaType::QDateTime  ? v.toDateTime().toString(Qt::ISODateWithMs)
@@ -444,7 +445,7 @@ TEST_P(ServerTest, ParametersAreBoundByNameAtEveryMarker)
                     ++expected;
     const BoundStatement bound =
         BindParams(text, {Param(u"Emp", ftSmallint, 1), Param(u"DEPTH", ftInteger, QStringLiteral("2"))});
-    EXPECT_EQ(db.Select(bound.sql, bound.values).values[0][0].toInt(), expected);
+    EXPECT_EQ(db.Select(bound.sql, bound.values).values[0].value(0).toInt(), expected);
 
     // A colon inside a literal marks nothing.
     const BoundStatement literal =
@@ -465,7 +466,7 @@ TEST_P(ServerTest, ParametersAreBoundByNameAtEveryMarker)
     int ones = 0;
     for (const DemoNode &n : Demo().nodes)
         ones += n.number == 1;
-    EXPECT_EQ(db.Select(all.sql, all.values).values[0][0].toInt(), ones);
+    EXPECT_EQ(db.Select(all.sql, all.values).values[0].value(0).toInt(), ones);
 
     // Through a provider: a marker without a parameter, a value of the wrong kind.
     const std::unique_ptr<IAppServer> server = db.Server();
@@ -547,7 +548,7 @@ TEST_P(ServerTest, TheProvidersRunOnlyTheModulesStatements)
                                  u"SELECT MAX(rmt_osgar) AS MAXIMO FROM gn_osgar WHERE cod_empr =:PCODEMPR5",
                                  u"\tSELECT  MAX(rmt_osgar)  AS MAXIMO\n\nFROM gn_osgar\nWHERE cod_empr =:PCODEMPR5"}) {
         SCOPED_TRACE(QString::fromUtf16(text).toStdString());
-        EXPECT_EQ(fetch(*server, QStringLiteral("DtsPTemporal"), QString::fromUtf16(text), company).values[0][0],
+        EXPECT_EQ(fetch(*server, QStringLiteral("DtsPTemporal"), QString::fromUtf16(text), company).values[0].value(0),
                   QVariant(largestNumber(1)));
         EXPECT_THROW(fetch(*server, QStringLiteral("DtsPGnferul"), QString::fromUtf16(text), company), EDatabaseError);
     }
@@ -578,7 +579,7 @@ TEST_P(ServerTest, TheEngineHoldsAReadingStatementToOneStatementThatReads)
             EXPECT_THROW(session.Select(text, text.contains(u'?') ? QVariantList{1} : QVariantList{}), EDatabaseError);
         }
         // The session still works afterwards.
-        EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_empre")).values[0][0].toInt(), 3);
+        EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_empre")).values[0].value(0).toInt(), 3);
     }
     EXPECT_EQ(rows(db.Select(QStringLiteral("SELECT * FROM gn_osgar"))), before);
 }
@@ -615,7 +616,7 @@ TEST_P(ServerTest, AReadingStatementStopsAtItsLimitsWithAClearError)
         } catch (const EDatabaseError &e) {
             EXPECT_TRUE(e.Message().contains(QLatin1String(c.message))) << e.what();
         }
-        EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_progr")).values[0][0].toInt(), 9);
+        EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_progr")).values[0].value(0).toInt(), 9);
     }
 
     // The settings come from the environment; a bad one is a clear error.
@@ -662,7 +663,7 @@ TEST_P(ServerTest, APostIsVisibleToASecondServerAsSoonAsItReturns)
         fetch(*reader, QStringLiteral("DtsPTemporal"),
               Lines({u" select max(rmt_osgar) from gn_osgar ", u" where cod_empr =:PCODEMPR3 "}),
               {Param(u"PCODEMPR3", ftSmallint, 1)});
-    EXPECT_EQ(largest.values[0][0], QVariant(number));
+    EXPECT_EQ(largest.values[0].value(0), QVariant(number));
 }
 
 TEST_P(ServerTest, ADateAndTimeComesBackAsItWasPostedInAnyTimeZone)
@@ -703,10 +704,10 @@ TEST_P(ServerTest, TextsComeBackAsStoredEmptyOrRepeated)
         "AND a.ide_arbo = b.ide_arbo AND a.num_nive = b.num_nive AND a.cod_nive = b.cod_nive "
         "ORDER BY a.cod_empr, a.rmt_osgar"));
     ASSERT_GT(answer.rowCount, 10);
-    ASSERT_EQ(answer.values.size(), 8);
+    ASSERT_EQ(answer.values.size(), 8u);
     for (int r = 0; r < answer.rowCount; ++r) {
-        const int number = answer.values[0][r].toInt();
-        const QVariant user = answer.values[1][r];
+        const int number = answer.values[0].value(r).toInt();
+        const QVariant user = answer.values[1].value(r);
         SCOPED_TRACE(number);
         if (number % 3 == 1) {
             EXPECT_TRUE(user.isNull());
@@ -715,10 +716,10 @@ TEST_P(ServerTest, TextsComeBackAsStoredEmptyOrRepeated)
             EXPECT_FALSE(user.toString().isNull());
             EXPECT_EQ(user.toString().isEmpty(), number % 3 == 0);
         }
-        ASSERT_EQ(answer.values[2][r].typeId(), QMetaType::QString);
-        EXPECT_EQ(answer.values[2][r].toString(),
-                  levelName(answer.values[3][r].toInt(), answer.values[4][r].toInt(), answer.values[5][r].toString(),
-                            answer.values[6][r].toInt(), answer.values[7][r].toInt()));
+        ASSERT_EQ(answer.values[2].value(r).typeId(), QMetaType::QString);
+        EXPECT_EQ(answer.values[2].value(r).toString(),
+                  levelName(answer.values[3].value(r).toInt(), answer.values[4].value(r).toInt(), answer.values[5].value(r).toString(),
+                            answer.values[6].value(r).toInt(), answer.values[7].value(r).toInt()));
     }
 }
 
@@ -929,7 +930,7 @@ TEST_P(ServerTest, TheDemoDataHoldsWhatTheModuleShows)
         const DataPacket nodes = db.Select(
             QStringLiteral("SELECT count(*) FROM gn_osgar WHERE cod_empr = 1 AND cod_arbo = ? AND ide_arbo = 'CC'"),
             {code});
-        if (nodes.values[0][0].toInt() == 0)
+        if (nodes.values[0].value(0).toInt() == 0)
             ++withoutNodes;
     }
     std::sort(codes.begin(), codes.end());
@@ -938,7 +939,7 @@ TEST_P(ServerTest, TheDemoDataHoldsWhatTheModuleShows)
     EXPECT_GE(db.Count(QStringLiteral("gn_osgar")), 200);
 
     // Definitions of level code 0 exist, and qryUnNivel's text never offers them.
-    EXPECT_GE(db.Select(QStringLiteral("SELECT count(*) FROM gn_nivel WHERE cod_nive = 0")).values[0][0].toInt(), 1);
+    EXPECT_GE(db.Select(QStringLiteral("SELECT count(*) FROM gn_nivel WHERE cod_nive = 0")).values[0].value(0).toInt(), 1);
     const DataPacket offered =
         fetch(*server, QStringLiteral("DtsPUnNivel"),
               Lines({u"select  cod_empr, cod_arbo,ide_arbo,num_nive,cod_nive,nom_nive", u"from    gn_nivel",
@@ -947,5 +948,6 @@ TEST_P(ServerTest, TheDemoDataHoldsWhatTheModuleShows)
               {Param(u"COD_EMPR", ftInteger, 1), Param(u"COD_ARBO", ftInteger, 1),
                Param(u"IDE_ARBO", ftString, QStringLiteral("CC"))});
     ASSERT_GT(offered.rowCount, 0);
-    EXPECT_FALSE(offered.values[columnIndex(offered, QStringLiteral("cod_nive"))].contains(QVariant(0)));
+    for (int r = 0; r < offered.rowCount; ++r)
+        EXPECT_NE(value(offered, QStringLiteral("cod_nive"), r), QVariant(0));
 }

@@ -54,7 +54,7 @@ QStringList sortedRows(const DataPacket &answer)
     for (int r = 0; r < answer.rowCount; ++r) {
         QStringList cells;
         for (int c = 0; c < answer.columns.size(); ++c) {
-            const QVariant &v = answer.values[c][r];
+            const QVariant &v = answer.values[c].value(r);
             cells << (v.isNull() ? QStringLiteral("<null>")
                       : v.metaType().id() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
                       : v.metaType().id() == QMetaType::QDateTime  ? v.toDateTime().toString(Qt::ISODateWithMs)
@@ -268,7 +268,7 @@ TEST(PgSession, AFailedStatementLeavesNoPreparedStatementAndNoWarning)
                                      {1, QStringLiteral("repetida")}),
                      EDatabaseError);
     }
-    EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")).values[0][0].toInt(), 0);
+    EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")).values[0].value(0).toInt(), 0);
     EXPECT_EQ(log.messages(), QStringList());
 }
 
@@ -294,7 +294,7 @@ TEST(PgSession, AStatementEndsWhenItsCallerGoesAway)
         return watcher
             .Select(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
                                    "AND wait_event = 'PgSleep' AND pid <> pg_backend_pid()"))
-            .values[0][0]
+            .values[0].value(0)
             .toInt();
     };
     const auto waitFor = [&](int count) {

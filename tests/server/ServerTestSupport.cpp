@@ -63,7 +63,7 @@ std::unique_ptr<IAppServer> TestDatabase::Server() const
 int TestDatabase::Count(const QString &table) const
 {
     const DataPacket answer = Select(QStringLiteral("SELECT count(*) AS N FROM %1").arg(table));
-    return answer.values.value(0).value(0).toInt();
+    return answer.values.at(0).value(0).toInt();
 }
 
 DataPacket TestDatabase::Select(const QString &sql, const QVariantList &values) const

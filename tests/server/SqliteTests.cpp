@@ -154,10 +154,16 @@ void fillKinds(SqlSession &session)
 
 // The answer as Qt's driver reads the statement, each column settled to the
 // type its declaration gives (empty for an expression).
-DataPacket driverAnswer(const QString &file, const QString &sql, const QVariantList &values,
-                        const QStringList &declared)
+struct DriverAnswer {
+    QVector<ColumnData> columns;
+    QVector<QVariantList> values;
+    int rowCount = 0;
+};
+
+DriverAnswer driverAnswer(const QString &file, const QString &sql, const QVariantList &values,
+                          const QStringList &declared)
 {
-    DataPacket packet;
+    DriverAnswer packet;
     const QString name = QStringLiteral("driver-answer");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -206,12 +212,12 @@ TEST(SqliteAnswer, EachValueIsWhatTheDriverReadsSettledToItsColumn)
         QString(), QStringLiteral("text"), QString(), QStringLiteral("blob"),
     };
     const DataPacket got = session.Select(sql, {0});
-    const DataPacket want = driverAnswer(db.signOn().alias, sql, {0}, declared);
+    const DriverAnswer want = driverAnswer(db.signOn().alias, sql, {0}, declared);
 
     ASSERT_EQ(got.rowCount, 9);
     ASSERT_EQ(got.rowCount, want.rowCount);
     ASSERT_EQ(got.columns.size(), want.columns.size());
-    ASSERT_EQ(got.values.size(), want.values.size());
+    ASSERT_EQ(qsizetype(got.values.size()), want.values.size());
     for (int c = 0; c < want.columns.size(); ++c) {
         const std::string name = want.columns[c].name.toStdString();
         EXPECT_EQ(got.columns[c].name, want.columns[c].name);
@@ -219,7 +225,7 @@ TEST(SqliteAnswer, EachValueIsWhatTheDriverReadsSettledToItsColumn)
         EXPECT_EQ(got.columns[c].size, want.columns[c].size) << name;
         ASSERT_EQ(got.values[c].size(), got.rowCount) << name;
         for (int r = 0; r < want.rowCount; ++r) {
-            const QVariant &g = got.values[c][r];
+            const QVariant g = got.values[c].value(r);
             const QVariant &w = want.values[c][r];
             SCOPED_TRACE(name + " row " + std::to_string(r) + ": " + w.toString().toStdString());
             EXPECT_EQ(g.isValid(), w.isValid());
@@ -253,11 +259,11 @@ TEST(SqliteAnswer, BoundValuesReachTheEngineAsTheDriverBindsThem)
     sql += u')';
 
     const DataPacket got = session.Select(sql, values);
-    const DataPacket want = driverAnswer(db.signOn().alias, sql, values, {});
+    const DriverAnswer want = driverAnswer(db.signOn().alias, sql, values, {});
     ASSERT_EQ(got.rowCount, 1);
-    ASSERT_EQ(got.values.size(), want.values.size());
+    ASSERT_EQ(qsizetype(got.values.size()), want.values.size());
     for (int c = 0; c < want.values.size(); ++c)
-        EXPECT_EQ(got.values[c][0].toString(), want.values[c][0].toString()) << values[c].typeName();
+        EXPECT_EQ(got.values[c].value(0).toString(), want.values[c][0].toString()) << values[c].typeName();
 }
 
 TEST(SqliteAnswer, AFailingStatementGivesTheEnginesReasonAndTheSessionGoesOn)
@@ -283,7 +289,7 @@ TEST(SqliteAnswer, AFailingStatementGivesTheEnginesReasonAndTheSessionGoesOn)
                          {}),
                   QStringLiteral("integer overflow"));
         EXPECT_THROW(session.Select(QStringLiteral("SELECT abs(-9223372036854775807 - 1)")), EConnectionError);
-        EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_empre")).values[0][0].toInt(), 3);
+        EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_empre")).values[0].value(0).toInt(), 3);
         // An open reading statement would keep the change below waiting.
         EXPECT_EQ(session.Execute(QStringLiteral("UPDATE gn_empre SET emp_defa = emp_defa")), 3);
     }
