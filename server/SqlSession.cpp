@@ -136,31 +136,73 @@ int pastDeadline(void *deadline)
     return static_cast<QDeadlineTimer *>(deadline)->hasExpired() ? 1 : 0;
 }
 
-DataPacket sqliteSelect(sqlite3 *db, const QString &sql, const QVariantList &values, const SqlLimits &limits)
+} // namespace
+
+// The reading statements of one SQLite connection, each prepared once for its
+// text, found to be one statement that reads, and kept for the next time.
+struct SqliteStatements {
+    explicit SqliteStatements(sqlite3 *handle) : db(handle) {}
+    ~SqliteStatements() { clear(); }
+    SqliteStatements(const SqliteStatements &) = delete;
+    SqliteStatements &operator=(const SqliteStatements &) = delete;
+
+    void clear()
+    {
+        for (sqlite3_stmt *statement : std::as_const(kept))
+            sqlite3_finalize(statement);
+        kept.clear();
+    }
+
+    sqlite3_stmt *prepared(const QString &sql)
+    {
+        if (sqlite3_stmt *statement = kept.value(sql))
+            return statement;
+        sqlite3_stmt *statement = nullptr;
+        const void *tail = nullptr;
+        const int rc = sqlite3_prepare16_v2(db, sql.constData(), int((sql.size() + 1) * sizeof(QChar)), &statement, &tail);
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owned(statement, sqlite3_finalize);
+        if (rc != SQLITE_OK)
+            sqliteFailed(sqliteError(db, "Unable to execute statement", QSqlError::StatementError, rc));
+        if (tail && !QStringView(static_cast<const QChar *>(tail)).trimmed().isEmpty())
+            sqliteFailed(sqliteError(db, "Unable to execute multiple statements at a time", QSqlError::StatementError,
+                                     SQLITE_MISUSE));
+        if (!statement)
+            throw EDatabaseError(QStringLiteral("The SQLite statement cannot be inspected"));
+        if (!sqlite3_stmt_readonly(statement))
+            throw EDatabaseError(QStringLiteral("Only a statement that reads is accepted here"));
+        // The module sends a few dozen texts; anything beyond is not kept long.
+        if (kept.size() >= 64)
+            clear();
+        kept.insert(sql, owned.release());
+        return statement;
+    }
+
+    sqlite3 *db;
+    QHash<QString, sqlite3_stmt *> kept;
+};
+
+namespace {
+
+DataPacket sqliteSelect(SqliteStatements &statements, const QString &sql, const QVariantList &values,
+                        const SqlLimits &limits)
 {
+    sqlite3 *const db = statements.db;
+    QDeadlineTimer deadline(std::chrono::seconds(limits.statementSeconds));
+    sqlite3_progress_handler(db, 1000, pastDeadline, &deadline);
+    // The statement is left reset, and the time limit taken off, whatever happens.
     struct Statement {
         sqlite3 *db = nullptr;
         sqlite3_stmt *handle = nullptr;
         ~Statement()
         {
-            sqlite3_finalize(handle);
+            if (handle)
+                sqlite3_reset(handle);
             sqlite3_progress_handler(db, 0, nullptr, nullptr);
         }
     } statement{db};
-    QDeadlineTimer deadline(std::chrono::seconds(limits.statementSeconds));
-    sqlite3_progress_handler(db, 1000, pastDeadline, &deadline);
-    const void *tail = nullptr;
-    int rc = sqlite3_prepare16_v2(db, sql.constData(), int((sql.size() + 1) * sizeof(QChar)), &statement.handle, &tail);
-    if (rc != SQLITE_OK)
-        sqliteFailed(sqliteError(db, "Unable to execute statement", QSqlError::StatementError, rc));
-    if (tail && !QStringView(static_cast<const QChar *>(tail)).trimmed().isEmpty())
-        sqliteFailed(sqliteError(db, "Unable to execute multiple statements at a time", QSqlError::StatementError,
-                                 SQLITE_MISUSE));
+    statement.handle = statements.prepared(sql);
     sqlite3_stmt *const stmt = statement.handle;
-    if (!stmt)
-        throw EDatabaseError(QStringLiteral("The SQLite statement cannot be inspected"));
-    if (!sqlite3_stmt_readonly(stmt))
-        throw EDatabaseError(QStringLiteral("Only a statement that reads is accepted here"));
+    int rc = SQLITE_OK;
     if (sqlite3_bind_parameter_count(stmt) != values.size())
         sqliteFailed(QSqlError(QCoreApplication::translate("QSQLiteResult", "Parameter count mismatch"), QString(),
                                QSqlError::StatementError));
@@ -354,6 +396,7 @@ SqlSession::~SqlSession()
 {
     if (inTransaction_)
         Rollback();
+    statements_.reset();
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName_);
@@ -489,8 +532,10 @@ DataPacket SqlSession::Select(const QString &sql, const QVariantList &values)
         sqlite3 *handle = sqliteHandle(db_);
         if (!handle)
             throw EDatabaseError(QStringLiteral("The SQLite connection cannot be inspected"));
+        if (!statements_ || statements_->db != handle)
+            statements_ = std::make_unique<SqliteStatements>(handle);
         try {
-            return sqliteSelect(handle, sql, values, limits_);
+            return sqliteSelect(*statements_, sql, values, limits_);
         } catch (const SqliteFailure &failure) {
             fail(QString(), failure.error);
         }

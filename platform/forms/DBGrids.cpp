@@ -1,9 +1,11 @@
 #include "forms/DBGrids.h"
 
+#include "forms/GridCells.h"
 #include "rtl/Exceptions.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -206,6 +208,10 @@ TDBGrid::TDBGrid(QWidget *parent)
 {
     model_ = new zforms::GridModel(*this);
     setModel(model_);
+    setItemDelegate(new zforms::GridCells(this));
+    // The titles highlight no selection: with a selection of their own they
+    // are not painted again whenever the current row moves.
+    horizontalHeader()->setSelectionModel(new QItemSelectionModel(model_, horizontalHeader()));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -284,9 +290,18 @@ QString TDBGrid::ShownTitle(int column) const
 
 void TDBGrid::changed(zforms::TDataLink::Change change, int row)
 {
+    // A closed dataset's rows and moves wait for it to open again.
+    if (closing_ && change != zforms::TDataLink::ActiveChanged && change != zforms::TDataLink::DataSetChanged)
+        return;
     switch (change) {
-    case zforms::TDataLink::DataSetChanged:
     case zforms::TDataLink::ActiveChanged:
+        if (!link_.Active()) {
+            closed();
+            break;
+        }
+        [[fallthrough]];
+    case zforms::TDataLink::DataSetChanged:
+        closing_ = false;
         rebuildColumns();
         // The lines laid out now, so that the next paint is the only one.
         executeDelayedItemsLayout();
@@ -305,6 +320,31 @@ void TDBGrid::changed(zforms::TDataLink::Change change, int row)
     case zforms::TDataLink::StateChanged:
         break;
     }
+}
+
+// A dataset closed is often opened again at once, for another row: the lines
+// stay until the events of the moment are handled, reading nothing, and a
+// dataset opened meanwhile changes only the lines that differ (no lines
+// removed and inserted again, no scroll bar hidden and shown).
+void TDBGrid::closed()
+{
+    for (Shown &c : shown_)
+        c.field = nullptr;
+    if (closing_)
+        return;
+    closing_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!closing_)
+                return;
+            closing_ = false;
+            Application.Guard([this] {
+                rebuildColumns();
+                executeDelayedItemsLayout();
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void TDBGrid::rebuildColumns()

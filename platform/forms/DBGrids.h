@@ -128,6 +128,7 @@ private:
     friend class zforms::GridModel;
 
     void changed(zforms::TDataLink::Change change, int row);
+    void closed();
     // The columns again from the grid's own or the dataset's fields.
     void rebuildColumns();
     void applyWidths();
@@ -145,4 +146,5 @@ private:
     };
     std::vector<Shown> shown_;
     bool syncing_ = false;
+    bool closing_ = false;  // the dataset closed, its lines not yet removed
 };
