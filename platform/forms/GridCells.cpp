@@ -1,8 +1,10 @@
 #include "forms/GridCells.h"
 
-#include <QApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+
+#include <cmath>
 
 namespace zforms {
 
@@ -11,19 +13,21 @@ namespace {
 constexpr qsizetype kKeptTexts = 4096;
 }
 
-const QStaticText &GridCells::laidOut(const QString &text, const QFont &font) const
+const GridCells::Laid &GridCells::laidOut(const Key &key, const QFont &font) const
 {
     if (font != font_ || texts_.size() >= kKeptTexts) {
         texts_.clear();
         font_ = font;
     }
-    auto it = texts_.find(text);
+    auto it = texts_.find(key);
     if (it == texts_.end()) {
-        QStaticText laid(text);
-        laid.setTextFormat(Qt::PlainText);
-        laid.setPerformanceHint(QStaticText::AggressiveCaching);
-        laid.prepare(QTransform(), font);
-        it = texts_.insert(text, laid);
+        QStaticText text(key.text);
+        text.setTextFormat(Qt::PlainText);
+        text.setTextWidth(key.width);
+        text.setTextOption(QTextOption(Qt::Alignment(key.alignment)));
+        text.setPerformanceHint(QStaticText::AggressiveCaching);
+        text.prepare(QTransform(), font);
+        it = texts_.insert(key, {text, QFontMetricsF(font).horizontalAdvance(key.text)});
     }
     return *it;
 }
@@ -36,11 +40,13 @@ void GridCells::paint(QPainter *painter, const QStyleOptionViewItem &option, con
         return;
     }
     const QString text = index.data(Qt::DisplayRole).toString();
-    const QStyle *style = view->style();
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     const QRect room = option.rect.adjusted(margin, 0, -margin, 0);
-    const QStaticText *laid = text.isEmpty() ? nullptr : &laidOut(text, option.font);
-    if (laid && laid->size().width() > room.width()) {
+    const QVariant given = index.data(Qt::TextAlignmentRole);
+    const Qt::Alignment alignment = given.isValid() ? Qt::Alignment(given.toInt()) : option.displayAlignment;
+    const Qt::Alignment across = QStyle::visualAlignment(option.direction, alignment) & Qt::AlignHorizontal_Mask;
+    const Laid *laid = text.isEmpty() ? nullptr : &laidOut({text, room.width(), int(across)}, option.font);
+    if (laid && laid->naturalWidth > room.width()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -53,12 +59,11 @@ void GridCells::paint(QPainter *painter, const QStyleOptionViewItem &option, con
         painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
     if (!laid)
         return;
-    const QVariant alignment = index.data(Qt::TextAlignmentRole);
-    const Qt::Alignment align = alignment.isValid() ? Qt::Alignment(alignment.toInt()) : option.displayAlignment;
-    const QRect box = QStyle::alignedRect(option.direction, align, laid->size().toSize(), room);
+    const QSize size(room.width(), int(std::ceil(laid->text.size().height())));
+    const QRect box = QStyle::alignedRect(option.direction, alignment & Qt::AlignVertical_Mask, size, room);
     const QPen pen = painter->pen();
     painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawStaticText(box.topLeft(), *laid);
+    painter->drawStaticText(box.topLeft(), laid->text);
     painter->setPen(pen);
 }
 

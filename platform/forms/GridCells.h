@@ -1,9 +1,10 @@
 #pragma once
 // How a data grid paints its cells: the cell's text, aligned as the model
 // says, in the view's font, on the selection's colours when the cell is
-// selected. Each text is laid out once and kept (QStaticText), so that a line
-// painted again costs only its glyphs. The cell with the focus, and a text too
-// wide for its cell, are painted by the style, which frames and elides them.
+// selected, as the style paints it. Each text is laid out once for its width
+// and alignment and kept (QStaticText), so that a line painted again costs
+// only its glyphs. The cell with the focus, and a text too wide for its cell,
+// are painted by the style, which frames and elides them.
 
 #include <QHash>
 #include <QStaticText>
@@ -18,9 +19,20 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
-    const QStaticText &laidOut(const QString &text, const QFont &font) const;
+    struct Key {
+        QString text;
+        int width;
+        int alignment;
+        bool operator==(const Key &) const = default;
+        friend size_t qHash(const Key &key, size_t seed = 0) { return qHashMulti(seed, key.text, key.width, key.alignment); }
+    };
+    struct Laid {
+        QStaticText text;
+        qreal naturalWidth;
+    };
+    const Laid &laidOut(const Key &key, const QFont &font) const;
 
-    mutable QHash<QString, QStaticText> texts_;  // in font_
+    mutable QHash<Key, Laid> texts_;  // in font_
     mutable QFont font_;
 };
 

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QStringList>
 
 namespace {
@@ -294,6 +295,22 @@ TEST_F(GridTest, ReopeningTheDataSetPaintsTheLinesOnlyOnce)
     EXPECT_EQ(titles.paints, 0);
     EXPECT_EQ(QList<int>({grid->columnWidth(0), grid->columnWidth(1), grid->columnWidth(2)}), widths);
     EXPECT_EQ(cell(3, 2), QStringLiteral("Barrio"));
+}
+
+// The cells look as the style paints them: the same texts in the same
+// places, the selected row in the selection's colours.
+TEST_F(GridTest, CellsAreThoseTheStylePaints)
+{
+    ASSERT_TRUE(ShowActive(form));
+    levelsSet.Locate("cod_nive", 6);
+    settle();
+    const QImage ours = grid->viewport()->grab().toImage();
+    QAbstractItemDelegate *lean = grid->itemDelegate();
+    QStyledItemDelegate styled;
+    grid->setItemDelegate(&styled);
+    const QImage style = grid->viewport()->grab().toImage();
+    grid->setItemDelegate(lean);
+    EXPECT_TRUE(ours == style);
 }
 
 TEST_F(GridTest, WithoutColumnsEveryVisibleFieldShows)
