@@ -139,8 +139,15 @@ int pastDeadline(void *deadline)
 } // namespace
 
 // The reading statements of one SQLite connection, each prepared once for its
-// text, found to be one statement that reads, and kept for the next time.
+// text, found to be one statement that reads, and kept for the next time with
+// the columns its answers have.
 struct SqliteStatements {
+    struct Prepared {
+        sqlite3_stmt *statement = nullptr;
+        QVector<ColumnData> columns;  // from the declared types, once the statement has run
+        int preparedAgain = -1;       // the times SQLite had prepared it again then
+    };
+
     explicit SqliteStatements(sqlite3 *handle) : db(handle) {}
     ~SqliteStatements() { clear(); }
     SqliteStatements(const SqliteStatements &) = delete;
@@ -148,15 +155,15 @@ struct SqliteStatements {
 
     void clear()
     {
-        for (sqlite3_stmt *statement : std::as_const(kept))
-            sqlite3_finalize(statement);
+        for (const Prepared &p : std::as_const(kept))
+            sqlite3_finalize(p.statement);
         kept.clear();
     }
 
-    sqlite3_stmt *prepared(const QString &sql)
+    Prepared &prepared(const QString &sql)
     {
-        if (sqlite3_stmt *statement = kept.value(sql))
-            return statement;
+        if (const auto it = kept.find(sql); it != kept.end())
+            return *it;
         sqlite3_stmt *statement = nullptr;
         const void *tail = nullptr;
         const int rc = sqlite3_prepare16_v2(db, sql.constData(), int((sql.size() + 1) * sizeof(QChar)), &statement, &tail);
@@ -173,12 +180,30 @@ struct SqliteStatements {
         // The module sends a few dozen texts; anything beyond is not kept long.
         if (kept.size() >= 64)
             clear();
-        kept.insert(sql, owned.release());
-        return statement;
+        return *kept.insert(sql, {owned.release(), {}});
+    }
+
+    // The columns of the statement's answer, as their declared types make them.
+    static const QVector<ColumnData> &columnsOf(Prepared &p)
+    {
+        sqlite3_stmt *const stmt = p.statement;
+        const int count = sqlite3_column_count(stmt);
+        const int again = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (p.columns.size() != count || p.preparedAgain != again) {
+            p.preparedAgain = again;
+            p.columns.clear();
+            for (int i = 0; i < count; ++i) {
+                const QString name =
+                    QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(stmt, i))).remove(u'"');
+                const char *declared = sqlite3_column_decltype(stmt, i);
+                p.columns << ColumnFromDeclaredType(name, declared ? QString::fromUtf8(declared) : QString());
+            }
+        }
+        return p.columns;
     }
 
     sqlite3 *db;
-    QHash<QString, sqlite3_stmt *> kept;
+    QHash<QString, Prepared> kept;
 };
 
 namespace {
@@ -200,7 +225,8 @@ DataPacket sqliteSelect(SqliteStatements &statements, const QString &sql, const 
             sqlite3_progress_handler(db, 0, nullptr, nullptr);
         }
     } statement{db};
-    statement.handle = statements.prepared(sql);
+    SqliteStatements::Prepared &prepared = statements.prepared(sql);
+    statement.handle = prepared.statement;
     sqlite3_stmt *const stmt = statement.handle;
     int rc = SQLITE_OK;
     if (sqlite3_bind_parameter_count(stmt) != values.size())
@@ -212,21 +238,21 @@ DataPacket sqliteSelect(SqliteStatements &statements, const QString &sql, const 
             sqliteFailed(sqliteError(db, "Unable to bind parameters", QSqlError::StatementError, rc));
     }
 
-    const int columnCount = sqlite3_column_count(stmt);
     DataPacket packet;
-    packet.columns.resize(columnCount);
     std::vector<AnswerColumn> columns;
-    columns.reserve(size_t(columnCount));
-    for (int i = 0; i < columnCount; ++i) {
-        const QString name =
-            QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(stmt, i))).remove(u'"');
-        const char *declared = sqlite3_column_decltype(stmt, i);
-        columns.emplace_back(ColumnFromDeclaredType(name, declared ? QString::fromUtf8(declared) : QString()));
-    }
-
+    int columnCount = -1;
     qint64 bytes = 0;
     for (;;) {
         rc = sqlite3_step(stmt);
+        // The columns once the statement has run: prepared again after a
+        // change of the schema, it may answer others.
+        if (columnCount < 0 && (rc == SQLITE_ROW || rc == SQLITE_DONE)) {
+            const QVector<ColumnData> &declared = SqliteStatements::columnsOf(prepared);
+            columnCount = int(declared.size());
+            packet.columns.resize(columnCount);
+            for (const ColumnData &column : declared)
+                columns.emplace_back(column);
+        }
         if (rc == SQLITE_DONE)
             break;
         if (rc == SQLITE_INTERRUPT && deadline.hasExpired())

@@ -107,16 +107,18 @@ public:
             grid_.verticalHeader()->viewport()->update();
     }
 
-    // The titles of the columns, when they read differently.
-    void titlesChanged()
+    // The titles of the columns, when they read differently. Returns whether
+    // they did.
+    bool titlesChanged()
     {
         QStringList titles;
         for (int c = 0; c < grid_.ShownColumnCount(); ++c)
             titles << grid_.ShownTitle(c);
-        if (titles != titles_) {
-            titles_ = titles;
-            emit headerDataChanged(Qt::Horizontal, 0, int(titles.size()) - 1);
-        }
+        if (titles == titles_)
+            return false;
+        titles_ = titles;
+        emit headerDataChanged(Qt::Horizontal, 0, int(titles.size()) - 1);
+        return true;
     }
 
     void rowChanged(int row)
@@ -369,17 +371,30 @@ void TDBGrid::rebuildColumns()
         for (size_t i = 0; i < shown.size(); ++i)
             shown_[i].field = shown[i].field;
         model_->rowsChanged();
-        model_->titlesChanged();
+        // The widths stay while the titles and the fields' widths do.
+        if (model_->titlesChanged() || widthsAskedFor_ != widthsAsked())
+            applyWidths();
     } else {
         shown_ = std::move(shown);
         model_->reset();
+        applyWidths();
     }
-    applyWidths();
     syncCurrent();
+}
+
+std::vector<int> TDBGrid::widthsAsked() const
+{
+    std::vector<int> widths;
+    for (int i = 0; i < ShownColumnCount(); ++i) {
+        const TField *f = ShownField(i);
+        widths.push_back(f ? f->DisplayWidth() : -1);
+    }
+    return widths;
 }
 
 void TDBGrid::applyWidths()
 {
+    widthsAskedFor_ = widthsAsked();
     const QFontMetrics fm(font());
     const bool titles = options_.Contains(dgTitles);
     for (int i = 0; i < ShownColumnCount(); ++i) {

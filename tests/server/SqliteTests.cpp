@@ -266,6 +266,36 @@ TEST(SqliteAnswer, BoundValuesReachTheEngineAsTheDriverBindsThem)
         EXPECT_EQ(got.values[c].value(0).toString(), want.values[c][0].toString()) << values[c].typeName();
 }
 
+// A text is prepared once and kept; after a change of the schema the same
+// text answers the columns the tables have now, and each run its own values.
+TEST(SqliteAnswer, AKeptStatementAnswersTheSchemaAsItIsNow)
+{
+    TestDatabase db(Engine::SQLite, false);
+    SqlSession session(db.signOn(), SqlSession::Open::Existing);
+    session.Execute(QStringLiteral("CREATE TABLE t (a integer)"));
+    session.Execute(QStringLiteral("INSERT INTO t VALUES (1), (2)"));
+    const QString sql = QStringLiteral("SELECT * FROM t WHERE a >= ?");
+    EXPECT_EQ(session.Select(sql, {2}).rowCount, 1);
+    EXPECT_EQ(session.Select(sql, {1}).rowCount, 2);
+
+    session.Execute(QStringLiteral("ALTER TABLE t ADD COLUMN b varchar(5)"));
+    session.Execute(QStringLiteral("UPDATE t SET b = 'x' || a"));
+    const DataPacket after = session.Select(sql, {2});
+    ASSERT_EQ(after.columns.size(), 2);
+    EXPECT_EQ(after.columns[1].name, QStringLiteral("b"));
+    EXPECT_EQ(after.columns[1].type, ftString);
+    EXPECT_EQ(after.values[1].value(0), QVariant(QStringLiteral("x2")));
+
+    session.Execute(QStringLiteral("DROP TABLE t"));
+    session.Execute(QStringLiteral("CREATE TABLE t (a bigint, b timestamp)"));
+    session.Execute(QStringLiteral("INSERT INTO t VALUES (5, '2024-06-01 09:00:00')"));
+    const DataPacket again = session.Select(sql, {2});
+    ASSERT_EQ(again.columns.size(), 2);
+    EXPECT_EQ(again.columns[0].type, ftLargeint);
+    EXPECT_EQ(again.columns[1].type, ftDateTime);
+    EXPECT_EQ(again.values[1].value(0), QVariant(QDateTime(QDate(2024, 6, 1), QTime(9, 0))));
+}
+
 TEST(SqliteAnswer, AFailingStatementGivesTheEnginesReasonAndTheSessionGoesOn)
 {
     LogRecorder log;
