@@ -184,8 +184,7 @@ TField *TColumn::Field() const
 
 TColumn &TDBGridColumns::operator[](int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, Count());
     return *columns_[size_t(index)];
 }
 
