@@ -43,10 +43,8 @@ remove_server() { # DIR PID
 }
 
 stop_server() { # ENVFILE
-  local file=$1 watchdog
-  [[ -f $file ]] || return 0
-  watchdog=$(value_of ZEMBAL_CUPS_WATCHDOG "$file")
-  stop_watchdog "$watchdog" cupsserver.sh
+  local file=$1
+  stop_watchdog "$file" ZEMBAL_CUPS_WATCHDOG cupsserver.sh || return 0
   remove_server "$(value_of ZEMBAL_CUPS_DIR "$file")" "$(value_of ZEMBAL_CUPS_PID "$file")"
   rm -f -- "$file"
 }

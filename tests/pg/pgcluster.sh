@@ -47,10 +47,8 @@ remove_cluster() { # DATA
 }
 
 stop_cluster() { # ENVFILE
-  local file=$1 watchdog
-  [[ -f $file ]] || return 0
-  watchdog=$(value_of ZEMBAL_PG_WATCHDOG "$file")
-  stop_watchdog "$watchdog" pgcluster.sh
+  local file=$1
+  stop_watchdog "$file" ZEMBAL_PG_WATCHDOG pgcluster.sh || return 0
   remove_cluster "$(value_of ZEMBAL_PG_DATA "$file")"
   rm -f -- "$file"
 }
