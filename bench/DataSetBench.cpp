@@ -64,6 +64,21 @@ void persistentFields(TClientDataSet &ds)
                      {.name = "ACT_ESTA", .type = ftString, .size = 1}});
 }
 
+// A level's rows in memory, the dataset over them with the level query's
+// persistent fields, not yet open.
+struct LevelSet {
+    explicit LevelSet(DataPacket rows, const char *provider = "DtsPNivel2")
+    {
+        conn.server.packet = std::move(rows);
+        ds.SetRemoteServer(&conn);
+        ds.SetProviderName(provider);
+        persistentFields(ds);
+    }
+
+    MemoryConnection conn;
+    TClientDataSet ds;
+};
+
 // What making this file's answer in memory costs: the fixture's own work,
 // not a server's (server_fetch_bench times the server).
 void BM_MakeTestPacket(benchmark::State &state)
@@ -79,12 +94,8 @@ BENCHMARK(BM_MakeTestPacket)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisec
 // Open (fetch, types, filter "cod_nive >= 0") and close.
 void BM_OpenLevel(benchmark::State &state)
 {
-    MemoryConnection conn;
-    conn.server.packet = level(int(state.range(0)));
-    TClientDataSet ds;
-    ds.SetRemoteServer(&conn);
-    ds.SetProviderName("DtsPNivel2");
-    persistentFields(ds);
+    LevelSet set(level(int(state.range(0))));
+    TClientDataSet &ds = set.ds;
     ds.SetFilter("cod_nive >= 0");
     ds.SetFiltered(true);
     for (auto _ : state) {
@@ -103,12 +114,8 @@ void BM_EqualityFilters(benchmark::State &state)
 {
     const int rows = int(state.range(0));
     const int filters = 10000;
-    MemoryConnection conn;
-    conn.server.packet = level(rows, state.range(1) != 0);
-    TClientDataSet ds;
-    ds.SetRemoteServer(&conn);
-    ds.SetProviderName("DtsPNivel2");
-    persistentFields(ds);
+    LevelSet set(level(rows, state.range(1) != 0));
+    TClientDataSet &ds = set.ds;
     ds.SetFilter("cod_nive >= 0");
     ds.SetFiltered(true);
     ds.Open();
@@ -130,12 +137,8 @@ BENCHMARK(BM_EqualityFilters)->ArgsProduct({{100000}, {0, 1}})->ArgNames({"rows"
 // For contrast: a comparison that no index serves scans every row.
 void BM_RangeFilter(benchmark::State &state)
 {
-    MemoryConnection conn;
-    conn.server.packet = level(int(state.range(0)));
-    TClientDataSet ds;
-    ds.SetRemoteServer(&conn);
-    ds.SetProviderName("DtsPNivel2");
-    persistentFields(ds);
+    LevelSet set(level(int(state.range(0))));
+    TClientDataSet &ds = set.ds;
     ds.SetFiltered(true);
     ds.Open();
     int i = 0;
@@ -151,12 +154,8 @@ BENCHMARK(BM_RangeFilter)->Arg(100000)->Unit(benchmark::kMicrosecond);
 void BM_Locate(benchmark::State &state)
 {
     const int rows = int(state.range(0));
-    MemoryConnection conn;
-    conn.server.packet = level(rows);
-    TClientDataSet ds;
-    ds.SetRemoteServer(&conn);
-    ds.SetProviderName("DtsPGnferul");
-    persistentFields(ds);
+    LevelSet set(level(rows), "DtsPGnferul");
+    TClientDataSet &ds = set.ds;
     ds.Open();
     int i = 0;
     for (auto _ : state)

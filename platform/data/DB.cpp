@@ -1071,8 +1071,7 @@ QString TField::FormatValue(const QVariant &value) const
 
 TField *TFields::operator[](int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, Count());
     return fields_[size_t(index)];
 }
 
@@ -1201,8 +1200,7 @@ void TParam::SetText(const QString &text)
 
 TParam &TParams::operator[](int index)
 {
-    if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, Count());
     return *items_[size_t(index)];
 }
 

@@ -2,6 +2,7 @@
 
 #include "forms/GridCells.h"
 #include "rtl/Exceptions.h"
+#include "rtl/SysUtils.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -187,8 +188,7 @@ TField *TColumn::Field() const
 
 TColumn &TDBGridColumns::operator[](int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, Count());
     return *columns_[size_t(index)];
 }
 
@@ -258,10 +258,45 @@ void TDBGrid::SetOptions(TDBGridOptions options)
     syncCurrent();
 }
 
+QFont TDBGrid::TitleFont() const
+{
+    return horizontalHeader()->font();
+}
+
 void TDBGrid::SetTitleFont(const QFont &font)
 {
     horizontalHeader()->setFont(font);
     applyWidths();
+}
+
+QStringList TDBGrid::columnList() const
+{
+    QStringList entries;
+    for (const std::unique_ptr<TColumn> &c : columns_.columns_) {
+        QString entry = c->FieldName();
+        if (!c->TitleCaption().isEmpty() || c->Width() >= 0)
+            entry += u'|' + c->TitleCaption();
+        if (c->Width() >= 0)
+            entry += u'|' + QString::number(c->Width());
+        entries << entry;
+    }
+    return entries;
+}
+
+void TDBGrid::setColumnList(const QStringList &columns)
+{
+    columns_.Clear();
+    for (const QString &entry : columns) {
+        const QStringList parts = entry.split(u'|');
+        if (parts.size() > 3)
+            throw Exception(QStringLiteral("Column '%1' has more than a field, a title and a width").arg(entry));
+        TColumn &column = columns_.Add();
+        column.SetFieldName(parts[0]);
+        if (parts.size() > 1)
+            column.SetTitleCaption(parts[1]);
+        if (parts.size() > 2)
+            column.SetWidth(StrToInt(parts[2]));
+    }
 }
 
 void TDBGrid::SetColor(const QColor &color)

@@ -51,8 +51,8 @@ void WriteCsv(const PageStore &pages, QIODevice &out, QChar separator, QStringCo
 {
     std::vector<std::vector<TextLine>> lines;
     lines.reserve(size_t(pages.PageCount()));
-    for (const Page &page : pages.Pages())
-        lines.push_back(TextLinesOf(page));
+    for (int p = 0; p < pages.PageCount(); ++p)
+        lines.push_back(TextLinesOf(pages, p));
     const std::vector<Micro> columns = columnsOf(pages, lines);
 
     EncodedWriter writer(out, encoding);

@@ -53,12 +53,12 @@ TQRExportFilterLibrary &QRExportFilterLibrary()
     return library;
 }
 
-TQRTextFilter::TQRTextFilter(TComponent *owner) : TComponent(owner)
+TQRFilterComponent::TQRFilterComponent(TComponent *owner) : TComponent(owner)
 {
     QRExportFilterLibrary().AddFilter(this);
 }
 
-TQRTextFilter::~TQRTextFilter()
+TQRFilterComponent::~TQRFilterComponent()
 {
     QRExportFilterLibrary().RemoveFilter(this);
 }
@@ -78,16 +78,6 @@ void TQRTextFilter::Export(const PageStore &pages, const QString &fileName) cons
     SaveFileWhole(fileName, [&](QIODevice &out) { WriteText(pages, out, encodingOf(TextEncoding)); });
 }
 
-TQRHTMLFilter::TQRHTMLFilter(TComponent *owner) : TComponent(owner)
-{
-    QRExportFilterLibrary().AddFilter(this);
-}
-
-TQRHTMLFilter::~TQRHTMLFilter()
-{
-    QRExportFilterLibrary().RemoveFilter(this);
-}
-
 QString TQRHTMLFilter::Description() const
 {
     return QStringLiteral("HTML document");
@@ -101,16 +91,6 @@ QString TQRHTMLFilter::Extension() const
 void TQRHTMLFilter::Export(const PageStore &pages, const QString &fileName) const
 {
     SaveFileWhole(fileName, [&](QIODevice &out) { WriteHtml(pages, out, encodingOf(TextEncoding)); });
-}
-
-TQRCSVFilter::TQRCSVFilter(TComponent *owner) : TComponent(owner)
-{
-    QRExportFilterLibrary().AddFilter(this);
-}
-
-TQRCSVFilter::~TQRCSVFilter()
-{
-    QRExportFilterLibrary().RemoveFilter(this);
 }
 
 QString TQRCSVFilter::Description() const

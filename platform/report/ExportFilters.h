@@ -53,12 +53,18 @@ private:
 // The one library of the process.
 TQRExportFilterLibrary &QRExportFilterLibrary();
 
+// A filter component: a format that is in the library while it exists.
+class TQRFilterComponent : public TComponent, public TQRExportFilter {
+public:
+    explicit TQRFilterComponent(TComponent *owner);
+    ~TQRFilterComponent() override;
+};
+
 // Plain text: the pages' texts at character columns, pages separated by a
 // form feed.
-class TQRTextFilter : public TComponent, public TQRExportFilter {
+class TQRTextFilter : public TQRFilterComponent {
 public:
-    explicit TQRTextFilter(TComponent *owner = nullptr);
-    ~TQRTextFilter() override;
+    explicit TQRTextFilter(TComponent *owner = nullptr) : TQRFilterComponent(owner) {}
 
     QString Description() const override;
     QString Extension() const override;
@@ -70,10 +76,9 @@ public:
 // One HTML document for the whole report, each page a block of positioned
 // texts. The page-link settings belong to documents split into one file per
 // page, which this export does not write: they are kept as the form sets them.
-class TQRHTMLFilter : public TComponent, public TQRExportFilter {
+class TQRHTMLFilter : public TQRFilterComponent {
 public:
-    explicit TQRHTMLFilter(TComponent *owner = nullptr);
-    ~TQRHTMLFilter() override;
+    explicit TQRHTMLFilter(TComponent *owner = nullptr) : TQRFilterComponent(owner) {}
 
     QString Description() const override;
     QString Extension() const override;
@@ -92,10 +97,9 @@ public:
 
 // Comma-separated values: one record per printed line, one field per column
 // of the layout.
-class TQRCSVFilter : public TComponent, public TQRExportFilter {
+class TQRCSVFilter : public TQRFilterComponent {
 public:
-    explicit TQRCSVFilter(TComponent *owner = nullptr);
-    ~TQRCSVFilter() override;
+    explicit TQRCSVFilter(TComponent *owner = nullptr) : TQRFilterComponent(owner) {}
 
     QString Description() const override;
     QString Extension() const override;

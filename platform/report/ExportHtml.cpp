@@ -85,7 +85,7 @@ void WriteHtml(const PageStore &pages, QIODevice &out, QStringConverter::Encodin
         const Page &page = pages.PageAt(p);
         w << u"<div class=\"page\" id=\"page" << QString::number(p + 1) << u"\" style=\"width: " << mm(page.width)
           << u"; height: " << mm(page.height) << u";\">\n";
-        for (const TextLine &line : TextLinesOf(page))
+        for (const TextLine &line : TextLinesOf(pages, p))
             for (uint32_t i : line.items) {
                 const PageItem &item = page.items[i];
                 // A right-aligned text keeps its right edge and a centred one

@@ -52,9 +52,10 @@ double pitchOf(const Page &page, const std::vector<TextLine> &lines)
 
 } // namespace
 
-QString PageText(const Page &page)
+QString PageText(const PageStore &pages, int pageIndex)
 {
-    const std::vector<TextLine> lines = TextLinesOf(page);
+    const Page &page = pages.PageAt(pageIndex);
+    const std::vector<TextLine> lines = TextLinesOf(pages, pageIndex);
     if (lines.empty())
         return {};
     const double pitch = pitchOf(page, lines);
@@ -96,6 +97,6 @@ void WriteText(const PageStore &pages, QIODevice &out, QStringConverter::Encodin
     for (int p = 0; p < pages.PageCount(); ++p) {
         if (p > 0)
             writer << u'\f';
-        writer << PageText(pages.PageAt(p));
+        writer << PageText(pages, p);
     }
 }

@@ -14,4 +14,4 @@ class QIODevice;
 void WriteText(const PageStore &pages, QIODevice &out, QStringConverter::Encoding encoding);
 
 // The text of one page, its lines ended by line feeds.
-QString PageText(const Page &page);
+QString PageText(const PageStore &pages, int page);

@@ -19,7 +19,7 @@ const RenderedPage *PageCache::Find(int page) const
     return nullptr;
 }
 
-void PageCache::trim(size_t room, int first, int last, int keepWithin)
+void PageCache::trim(size_t room, int first, int last, int keepWithin, QSize reuse, QImage *reused)
 {
     while (bytes_ + room > budget_ && !entries_.empty()) {
         auto farthest = std::max_element(entries_.begin(), entries_.end(), [&](const auto &a, const auto &b) {
@@ -28,6 +28,8 @@ void PageCache::trim(size_t room, int first, int last, int keepWithin)
         if (DistanceFromView(farthest->page, first, last) <= keepWithin)
             return;
         bytes_ -= farthest->Bytes();
+        if (reused && reused->isNull() && farthest->image.size() == reuse)
+            *reused = std::move(farthest->image);
         entries_.erase(farthest);
     }
 }
@@ -49,6 +51,30 @@ bool PageCache::Insert(RenderedPage picture, int first, int last)
     bytes_ += bytes;
     entries_.push_back(std::move(picture));
     return true;
+}
+
+bool PageCache::Fits(int page, size_t bytes, int first, int last) const
+{
+    const int distance = DistanceFromView(page, first, last);
+    size_t room = budget_;
+    for (const RenderedPage &e : entries_)
+        if (e.page != page && DistanceFromView(e.page, first, last) <= distance)
+            room = room >= e.Bytes() ? room - e.Bytes() : 0;
+    return bytes <= room;
+}
+
+QImage PageCache::MakeRoom(int page, QSize size, size_t bytes, int first, int last)
+{
+    QImage reused;
+    const auto old = std::find_if(entries_.begin(), entries_.end(), [&](const auto &e) { return e.page == page; });
+    if (old != entries_.end()) {
+        bytes_ -= old->Bytes();
+        if (old->image.size() == size)
+            reused = std::move(old->image);
+        entries_.erase(old);
+    }
+    trim(bytes, first, last, DistanceFromView(page, first, last), size, &reused);
+    return reused;
 }
 
 void PageCache::Clear()

@@ -26,6 +26,12 @@ public:
     // Keeps the picture in place of the page's earlier one, making room as
     // above with pages first..last in view; false when it is not kept.
     bool Insert(RenderedPage picture, int first, int last);
+    // True when Insert would keep a picture of that many bytes.
+    bool Fits(int page, size_t bytes, int first, int last) const;
+    // Makes room for a picture of the page of that many bytes as Insert
+    // would, and hands back a dropped image of that size to draw into (a
+    // null image when none was dropped).
+    QImage MakeRoom(int page, QSize size, size_t bytes, int first, int last);
     void Clear();
 
     size_t Bytes() const { return bytes_; }
@@ -35,8 +41,9 @@ public:
     int Count() const { return int(entries_.size()); }
 
 private:
-    // Drops pictures farthest from the view first, none within keepWithin of it.
-    void trim(size_t room, int first, int last, int keepWithin);
+    // Drops pictures farthest from the view first, none within keepWithin of
+    // it; a dropped image of the size `reuse` is kept in reused.
+    void trim(size_t room, int first, int last, int keepWithin, QSize reuse = {}, QImage *reused = nullptr);
 
     size_t budget_;
     size_t bytes_ = 0;

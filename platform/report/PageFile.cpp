@@ -266,6 +266,23 @@ PageStore ReadPageFile(QIODevice &in)
     return PageStore::FromParts(std::move(title), std::move(styles), std::move(pictures), std::move(pages));
 }
 
+QByteArray PageFileBytes(const PageStore &pages)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    WritePageFile(pages, buffer);
+    return bytes;
+}
+
+PageStore PageStoreFromBytes(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadPageFile(buffer);
+}
+
 void SavePageFile(const PageStore &pages, const QString &fileName)
 {
     SaveFileWhole(fileName, [&](QIODevice &out) { WritePageFile(pages, out); });

@@ -27,6 +27,9 @@ inline constexpr char16_t kPageFileExtension[] = u"QRP";
 void WritePageFile(const PageStore &pages, QIODevice &out);
 // Raises EReportError saying what is wrong with the file.
 PageStore ReadPageFile(QIODevice &in);
+// The same, in memory.
+QByteArray PageFileBytes(const PageStore &pages);
+PageStore PageStoreFromBytes(const QByteArray &bytes);
 
 // The file replaced whole or not at all; raises EReportError with the
 // system's reason.

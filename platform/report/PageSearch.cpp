@@ -47,7 +47,7 @@ void PageSearch::searchPage(int pageIndex, int visit)
     const bool first = visit == 0 && from_, last = visit > 0 && visit == visits_ - 1 && from_;
     std::optional<SearchHit> found;
     int order = 0;
-    for (const TextLine &line : TextLinesOf(page))
+    for (const TextLine &line : TextLinesOf(*store_, pageIndex))
         for (uint32_t item : line.items) {
             const QStringView text = page.TextOf(page.items[item]);
             for (qsizetype at = text.indexOf(text_, 0, Qt::CaseInsensitive); at >= 0;

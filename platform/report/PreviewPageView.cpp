@@ -1,6 +1,7 @@
 #include "report/PreviewPageView.h"
 
 #include <QPainter>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -16,7 +17,7 @@ constexpr int kGap = 10;
 constexpr qint64 kWholePagePixels = 4'000'000;
 constexpr int kPartMargin = 256;
 // Neighbours asked for on each side of the pages in view.
-constexpr int kNeighbours = 2;
+constexpr int kNeighbours = 1;
 
 } // namespace
 
@@ -286,6 +287,43 @@ void PreviewPageView::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
+namespace {
+
+// The keys that turn pages: the view takes them before any shortcut.
+std::optional<int> pageKey(const QKeyEvent &key, int current, int count)
+{
+    if (key.modifiers() & ~Qt::KeypadModifier)
+        return std::nullopt;
+    switch (key.key()) {
+    case Qt::Key_PageDown: return current + 1;
+    case Qt::Key_PageUp: return current - 1;
+    case Qt::Key_Home: return 0;
+    case Qt::Key_End: return count - 1;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool PreviewPageView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride
+        && pageKey(*static_cast<QKeyEvent *>(event), current_, int(sizes_.size()))) {
+        event->accept();
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void PreviewPageView::keyPressEvent(QKeyEvent *event)
+{
+    if (const std::optional<int> page = pageKey(*event, current_, int(sizes_.size()))) {
+        ShowPage(*page);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
 void PreviewPageView::updateWants()
 {
     if (!renderer_ || !store_ || sizes_.empty())
@@ -342,22 +380,38 @@ void PreviewPageView::paintEvent(QPaintEvent *event)
     painter.fillRect(event->rect(), QColor(0x80, 0x80, 0x80));
     if (!store_ || sizes_.empty())
         return;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const auto [first, last] = visibleRange();
     for (int p = first; p <= last; ++p) {
         const QRect r = PageRect(p);
         if (!r.intersects(event->rect()))
             continue;
-        painter.fillRect(r.translated(3, 3), QColor(0, 0, 0, 90));
-        painter.fillRect(r, Qt::white);
-        if (const RenderedPage *picture = renderer_ ? renderer_->Find(PreviewRenderer::Pages, p) : nullptr) {
-            const qreal k = pixelsPerMm_ / picture->pixelsPerMm;
-            const QRectF target(r.x() + picture->region.x() * k, r.y() + picture->region.y() * k,
-                                picture->region.width() * k, picture->region.height() * k);
-            painter.save();
-            painter.setClipRect(r);
-            painter.drawImage(target, picture->image);
-            painter.restore();
+        // The page's shadow on its right and below.
+        painter.fillRect(QRect(r.right() + 1, r.top() + 3, 3, r.height()), QColor(0x50, 0x50, 0x50));
+        painter.fillRect(QRect(r.left() + 3, r.bottom() + 1, r.width() - 3, 3), QColor(0x50, 0x50, 0x50));
+        const RenderedPage *picture = renderer_ ? renderer_->Find(PreviewRenderer::Pages, p) : nullptr;
+        const qreal ratio = devicePixelRatioF();
+        if (picture && picture->pixelsPerMm == pixelsPerMm_ * ratio) {
+            // Drawn at this zoom: copied as it is, pixel for pixel.
+            QImage image = picture->image;
+            image.setDevicePixelRatio(ratio);
+            const QPointF at(r.x() + picture->region.x() / ratio, r.y() + picture->region.y() / ratio);
+            const QRectF covered(at, QSizeF(picture->region.size()) / ratio);
+            if (!covered.contains(QRectF(r)))
+                painter.fillRect(r, Qt::white);
+            painter.drawImage(at, image);
+        } else {
+            painter.fillRect(r, Qt::white);
+            if (picture) {
+                // Drawn at another zoom: stands in, scaled, until it is drawn again.
+                const qreal k = pixelsPerMm_ / picture->pixelsPerMm;
+                const QRectF target(r.x() + picture->region.x() * k, r.y() + picture->region.y() * k,
+                                    picture->region.width() * k, picture->region.height() * k);
+                painter.save();
+                painter.setClipRect(r);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                painter.drawImage(target, picture->image);
+                painter.restore();
+            }
         }
         if (hit_ && hit_->page == p) {
             const QRectF box(r.x() + MmFromMicro(hit_->box.x) * pixelsPerMm_,

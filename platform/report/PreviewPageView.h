@@ -1,7 +1,7 @@
 #pragma once
 // The pages of the preview one under another, at the zoom the window sets,
 // drawn from the pictures that the preview's renderer keeps. It asks the
-// renderer for the pages in view first, then a page or two on each side; a
+// renderer for the pages in view first, then the page on each side; a
 // page at a zoom too large for one picture is drawn in parts around the view.
 // While a page is being drawn at a new zoom, its earlier picture stands in,
 // scaled.
@@ -57,6 +57,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent *event) override;
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     qreal actualSize() const;  // pixels to a millimetre at 100 %

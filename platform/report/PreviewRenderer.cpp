@@ -18,9 +18,12 @@ QSize PagePixelSize(const Page &page, qreal pixelsPerMm)
                  std::max(1, int(std::ceil(MmFromMicro(page.height) * pixelsPerMm))));
 }
 
-QImage RenderPageRegion(const PageStore &store, int page, qreal pixelsPerMm, const QRect &region)
+QImage RenderPageRegion(const PageStore &store, int page, qreal pixelsPerMm, const QRect &region, QImage canvas)
 {
-    QImage image(region.size(), QImage::Format_ARGB32_Premultiplied);
+    // Paper is opaque: pictures without alpha go to the screen as they are.
+    QImage image = canvas.size() == region.size() && canvas.format() == QImage::Format_RGB32
+        ? std::move(canvas)
+        : QImage(region.size(), QImage::Format_RGB32);
     image.setDotsPerMeterX(int(std::lround(pixelsPerMm * 1000.0)));
     image.setDotsPerMeterY(int(std::lround(pixelsPerMm * 1000.0)));
     image.fill(Qt::white);
@@ -90,9 +93,17 @@ void PreviewRenderer::renderNext()
         if (!request)
             continue;
         const RenderRequest r = *request;
-        RenderedPage picture{r.page, r.pixelsPerMm, r.region, RenderPageRegion(*store_, r.page, r.pixelsPerMm, r.region)};
-        ++renders_[kind];
         Wish &wish = wishes_[kind];
+        // A picture the cache would not keep is not drawn; room is made
+        // before it is, and a picture dropped for it is drawn over.
+        const size_t bytes = size_t(r.region.width()) * size_t(r.region.height()) * 4;
+        if (!cache(kind).Fits(r.page, bytes, wish.first, wish.last)) {
+            wish.refused.insert(r.page);
+            continue;
+        }
+        QImage canvas = cache(kind).MakeRoom(r.page, r.region.size(), bytes, wish.first, wish.last);
+        RenderedPage picture{r.page, r.pixelsPerMm, r.region, draw(kind, r, std::move(canvas))};
+        ++renders_[kind];
         if (!cache(kind).Insert(std::move(picture), wish.first, wish.last))
             wish.refused.insert(r.page);
         else
@@ -101,6 +112,21 @@ void PreviewRenderer::renderNext()
     }
     if (Busy())
         timer_.start();
+}
+
+QImage PreviewRenderer::draw(Kind kind, const RenderRequest &r, QImage canvas) const
+{
+    // Painting a page costs about the same at any size (its texts are laid
+    // out either way): a thumbnail of a page drawn whole at a larger scale is
+    // that picture made smaller.
+    if (kind == Thumbnails) {
+        const RenderedPage *page = pages_.Find(r.page);
+        const QSize whole = page ? PagePixelSize(store_->PageAt(r.page), page->pixelsPerMm) : QSize();
+        if (page && page->pixelsPerMm >= r.pixelsPerMm && page->region == QRect(QPoint(0, 0), whole)
+            && r.region.topLeft() == QPoint(0, 0))
+            return page->image.scaled(r.region.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return RenderPageRegion(*store_, r.page, r.pixelsPerMm, r.region, std::move(canvas));
 }
 
 bool PreviewRenderer::Busy() const

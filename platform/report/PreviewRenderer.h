@@ -4,7 +4,8 @@
 // budget. The page view and the thumbnail panel each say what they want, most
 // needed first (the pages in view, then their neighbours); a new wish
 // replaces the earlier one, so work for pages scrolled out of view is
-// dropped. The pages wanted come before the thumbnails.
+// dropped. The pages wanted come before the thumbnails; the thumbnail of a
+// page drawn whole is made from its picture.
 
 #include "report/PageCache.h"
 #include "report/PageStore.h"
@@ -55,6 +56,7 @@ signals:
 
 private:
     void renderNext();
+    QImage draw(Kind kind, const RenderRequest &request, QImage canvas) const;
 
     struct Wish {
         std::vector<RenderRequest> requests;
@@ -75,7 +77,9 @@ private:
 };
 
 // A region of a page drawn on white paper through the one paint path, region
-// in pixels of the page at pixelsPerMm. The preview draws every picture so.
-QImage RenderPageRegion(const PageStore &store, int page, qreal pixelsPerMm, const QRect &region);
+// in pixels of the page at pixelsPerMm, into an opaque image (canvas, when it
+// is one of that size). The preview draws every picture so.
+QImage RenderPageRegion(const PageStore &store, int page, qreal pixelsPerMm, const QRect &region,
+                        QImage canvas = QImage());
 // The size of a whole page in pixels at pixelsPerMm.
 QSize PagePixelSize(const Page &page, qreal pixelsPerMm);

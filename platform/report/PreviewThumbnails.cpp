@@ -9,8 +9,6 @@
 namespace {
 
 constexpr int kPad = 8;
-// A thumbnail's box is as high as a letter page for its width.
-constexpr qreal kBoxAspect = 279.4 / 215.9;
 
 } // namespace
 
@@ -42,6 +40,11 @@ void PreviewThumbnails::SetStore(std::shared_ptr<const PageStore> store)
 {
     store_ = std::move(store);
     current_ = 0;
+    // A thumbnail's box is as high, for its width, as the tallest page.
+    aspect_ = 0;
+    for (const Page &page : store_->Pages())
+        aspect_ = std::max(aspect_, qreal(page.height) / std::max<Micro>(1, page.width));
+    aspect_ = std::clamp(aspect_, 0.5, 2.0);
     updateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
@@ -51,7 +54,7 @@ void PreviewThumbnails::SetStore(std::shared_ptr<const PageStore> store)
 QSize PreviewThumbnails::boxSize() const
 {
     const int width = std::max(16, viewport()->width() - 2 * kPad);
-    return QSize(width, int(width * kBoxAspect));
+    return QSize(width, int(width * aspect_));
 }
 
 int PreviewThumbnails::cellHeight() const
@@ -91,6 +94,7 @@ void PreviewThumbnails::SetCurrentPage(int page)
 {
     if (!store_ || store_->PageCount() == 0)
         return;
+    const int previous = current_;
     current_ = std::clamp(page, 0, store_->PageCount() - 1);
     const int top = current_ * cellHeight(), bottom = top + cellHeight();
     const int value = verticalScrollBar()->value();
@@ -98,7 +102,9 @@ void PreviewThumbnails::SetCurrentPage(int page)
         verticalScrollBar()->setValue(top);
     else if (bottom > value + viewport()->height())
         verticalScrollBar()->setValue(bottom - viewport()->height());
-    viewport()->update();
+    // Without a scroll, only the two frames change.
+    viewport()->update(ThumbnailRect(previous).adjusted(-4, -4, 4, 4));
+    viewport()->update(ThumbnailRect(current_).adjusted(-4, -4, 4, 4));
 }
 
 void PreviewThumbnails::updateScrollBar()
@@ -124,13 +130,15 @@ void PreviewThumbnails::updateWants()
             const QRect whole(QPoint(0, 0), PagePixelSize(store_->PageAt(page), scale));
             wants.push_back({page, scale, whole, whole});
         };
-        // Those in view, then one screenful below and one above.
+        // Those in view, then one screenful more: the next, or as much of it
+        // as the pages have and the rest before those in view.
         const int screen = last - first + 1;
         for (int p = first; p <= last; ++p)
             add(p);
-        for (int p = last + 1; p <= last + screen; ++p)
+        const int after = std::min(screen, store_->PageCount() - 1 - last);
+        for (int p = last + 1; p <= last + after; ++p)
             add(p);
-        for (int p = first - 1; p >= first - screen; --p)
+        for (int p = first - 1; p >= first - (screen - after); --p)
             add(p);
     }
     renderer_->Want(PreviewRenderer::Thumbnails, std::move(wants), first, last);
@@ -183,13 +191,19 @@ void PreviewThumbnails::paintEvent(QPaintEvent *event)
     painter.fillRect(event->rect(), palette().window());
     const auto [first, last] = VisibleRange();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (!store_)
+        return;
     for (int p = first; p <= last; ++p) {
         const QRect r = ThumbnailRect(p);
         if (p == current_)
             painter.fillRect(r.adjusted(-4, -4, 4, 4), palette().highlight());
         painter.fillRect(r, Qt::white);
-        if (const RenderedPage *picture = renderer_ ? renderer_->Find(PreviewRenderer::Thumbnails, p) : nullptr)
-            painter.drawImage(QRectF(r), picture->image);
+        if (const RenderedPage *picture = renderer_ ? renderer_->Find(PreviewRenderer::Thumbnails, p) : nullptr) {
+            if (picture->image.size() == r.size())
+                painter.drawImage(r.topLeft(), picture->image);
+            else
+                painter.drawImage(QRectF(r), picture->image);
+        }
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawRect(r.adjusted(0, 0, -1, -1));
         const QRect label(0, r.bottom() + (boxSize().height() - r.height()) / 2 + 2, viewport()->width(),

@@ -1,7 +1,7 @@
 #pragma once
 // The side panel of the preview: a small picture of each page with its
 // number, the current page framed; a click goes to the page. Pictures are
-// drawn only for the thumbnails in view and one screenful on each side.
+// drawn only for the thumbnails in view and one screenful more.
 
 #include "report/PreviewRenderer.h"
 
@@ -47,4 +47,5 @@ private:
     std::shared_ptr<const PageStore> store_;
     PreviewRenderer *renderer_ = nullptr;
     int current_ = 0;
+    qreal aspect_ = 279.4 / 215.9;
 };

@@ -40,8 +40,9 @@ Micro TextEnd(const PageItem &item)
     return Micro(qint64(TextStart(item)) + item.extent);
 }
 
-std::vector<TextLine> TextLinesOf(const Page &page)
+std::vector<TextLine> TextLinesOf(const PageStore &pages, int pageIndex)
 {
+    const Page &page = pages.PageAt(pageIndex);
     std::vector<uint32_t> texts;
     for (uint32_t i = 0; i < page.items.size(); ++i)
         if (page.items[i].kind == PageItem::Text && !blank(page.TextOf(page.items[i])))
@@ -56,7 +57,10 @@ std::vector<TextLine> TextLinesOf(const Page &page)
     std::vector<size_t> open;  // lines that a later text may still share
     for (uint32_t i : texts) {
         const PageItem &item = items[i];
-        const qint64 top = item.box.y, bottom = top + std::max<Micro>(0, item.box.height);
+        const TextStyle &style = pages.Style(item.ref);
+        const qint64 height = style.ascent + style.descent > 0 ? qint64(style.ascent) + style.descent
+                                                                : std::max<Micro>(0, item.box.height);
+        const qint64 top = item.box.y, bottom = top + height;
         // Texts come by their tops: a line that ends above this one is done.
         std::erase_if(open, [&](size_t l) { return lines[l].bottom < top; });
         size_t chosen = lines.size();

@@ -9,7 +9,7 @@
 #include <vector>
 
 struct TextLine {
-    Micro top = 0;     // the vertical range of the line's first text
+    Micro top = 0;  // the vertical range of the line's first text
     Micro bottom = 0;
     std::vector<uint32_t> items;  // indexes into the page's items, left to right
 };
@@ -19,6 +19,8 @@ struct TextLine {
 Micro TextStart(const PageItem &item);
 Micro TextEnd(const PageItem &item);
 
-// The lines of a page. Texts whose vertical ranges overlap by more than half
-// of the shorter one share a line; texts of blanks only belong to none.
-std::vector<TextLine> TextLinesOf(const Page &page);
+// The lines of a page of the store. A text's vertical range is that of its
+// characters (its style's ascent and descent from the top of its box, or the
+// box when the style has no metrics); texts whose ranges overlap by more than
+// half of the shorter one share a line; texts of blanks only belong to none.
+std::vector<TextLine> TextLinesOf(const PageStore &pages, int page);

@@ -327,6 +327,31 @@ TEST_F(GridTest, WithoutColumnsEveryVisibleFieldShows)
     EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("nom_nive"));
 }
 
+TEST_F(GridTest, ADesignsColumnsAndTitleFontAreTheGridsOwn)
+{
+    const QStringList design{QString::fromUtf8("cod_nive|Cód. Nivel|120"), QStringLiteral("num_nive|Nivel"),
+                             QStringLiteral("nom_nive")};
+    ASSERT_TRUE(grid->setProperty("Columns", design));
+    ASSERT_EQ(grid->Columns().Count(), 3);
+    EXPECT_EQ(grid->Columns()[0].TitleCaption(), QString::fromUtf8("Cód. Nivel"));
+    EXPECT_EQ(grid->Columns()[0].Width(), 120);
+    EXPECT_EQ(grid->Columns()[1].Width(), -1);
+    EXPECT_EQ(grid->Columns()[2].FieldName(), QStringLiteral("nom_nive"));
+    EXPECT_EQ(grid->Columns()[2].TitleCaption(), QString());
+    EXPECT_EQ(grid->property("Columns").toStringList(), design);
+    EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("nom_nive"));
+
+    const QFont arial(QStringLiteral("Arial"), 8);
+    ASSERT_TRUE(grid->setProperty("TitleFont", arial));
+    EXPECT_EQ(grid->horizontalHeader()->font(), arial);
+}
+
+TEST_F(GridTest, AColumnOfTheDesignWithAWidthThatIsNoNumberIsRefused)
+{
+    EXPECT_THROW(grid->setProperty("Columns", QStringList{QStringLiteral("cod_nive|Código|ancho")}), EConvertError);
+    EXPECT_THROW(grid->setProperty("Columns", QStringList{QStringLiteral("cod_nive|Código|12|más")}), Exception);
+}
+
 TEST_F(GridTest, AFailingReadIsShownOnce)
 {
     TField *calc = nullptr;

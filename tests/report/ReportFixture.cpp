@@ -34,13 +34,13 @@ QImage logo()
 
 class Builder {
 public:
-    explicit Builder(PageStore &store) : store_(store) {}
+    explicit Builder(PageStore &store) : store_(store), measure_(store) {}
 
     // A text at (left, top) mm in its band's coordinates on the page.
     void Text(uint32_t s, double left, double top, double width, double height, const QString &text,
               TextAlign align = TextAlign::Left)
     {
-        const Micro measured = ReportFonts::TextWidth(store_.Style(s), text);
+        const Micro measured = measure_.Width(s, text);
         const bool autoSize = align == TextAlign::Left;
         const Micro boxWidth = autoSize ? measured : MicroFromMm(width);
         store_.AddText({MicroFromMm(left), MicroFromMm(top), boxWidth, MicroFromMm(height)}, s, text, measured,
@@ -49,6 +49,7 @@ public:
 
 private:
     PageStore &store_;
+    TextMeasure measure_;
 };
 
 } // namespace

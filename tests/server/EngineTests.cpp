@@ -360,25 +360,6 @@ DataPacket node(IAppServer &server, int company, int number)
     return one;
 }
 
-// Every value of an answer, row by row, for comparing whole answers.
-QStringList rows(const DataPacket &answer)
-{
-    QStringList result;
-    for (int r = 0; r < answer.rowCount; ++r) {
-        QStringList cells;
-        for (int c = 0; c < answer.columns.size(); ++c) {
-            const QVariant &v = answer.values[c].value(r);
-            cells << (v.isNull() ? QStringLiteral("<null>")
-                      : v.metaType().id() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
-                      : v.metaType().id() == QMetaType::QDateTime  ? v.toDateTime().toString(Qt::ISODateWithMs)
-                                                                   : v.toString());
-        }
-        result << cells.join(u'|');
-    }
-    result.sort();
-    return result;
-}
-
 } // namespace
 
 TEST_P(ServerTest, ProvidersAnswerTheColumnsTheDatasetsDeclareWithEveryRow)
@@ -500,7 +481,7 @@ TEST_P(ServerTest, TheProvidersRunOnlyTheModulesStatements)
 {
     TestDatabase db(GetParam());
     const std::unique_ptr<IAppServer> server = db.Server();
-    const QStringList before = rows(db.Select(QStringLiteral("SELECT * FROM gn_osgar")));
+    const QStringList before = SortedRows(db.Select(QStringLiteral("SELECT * FROM gn_osgar")));
     const char16_t *const refused[] = {
         // Ends the read-only transaction and deletes, past a comment that
         // nests on PostgreSQL; with [ and ` in place of the quote too.
@@ -538,7 +519,7 @@ TEST_P(ServerTest, TheProvidersRunOnlyTheModulesStatements)
             }
         }
     }
-    EXPECT_EQ(rows(db.Select(QStringLiteral("SELECT * FROM gn_osgar"))), before);
+    EXPECT_EQ(SortedRows(db.Select(QStringLiteral("SELECT * FROM gn_osgar"))), before);
     EXPECT_EQ(db.Count(QStringLiteral("gn_empre")), 3);
 
     // The module's texts with other blanks and line ends are the same texts;
@@ -564,7 +545,7 @@ TEST_P(ServerTest, TheEngineHoldsAReadingStatementToOneStatementThatReads)
     // Below the list of the module's statements: the session itself runs a
     // reading statement alone and refuses a change sent as one.
     TestDatabase db(GetParam());
-    const QStringList before = rows(db.Select(QStringLiteral("SELECT * FROM gn_osgar")));
+    const QStringList before = SortedRows(db.Select(QStringLiteral("SELECT * FROM gn_osgar")));
     {
         SqlSession session(db.signOn(), SqlSession::Open::Existing);
         const QString refused[] = {
@@ -581,7 +562,7 @@ TEST_P(ServerTest, TheEngineHoldsAReadingStatementToOneStatementThatReads)
         // The session still works afterwards.
         EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_empre")).values[0].value(0).toInt(), 3);
     }
-    EXPECT_EQ(rows(db.Select(QStringLiteral("SELECT * FROM gn_osgar"))), before);
+    EXPECT_EQ(SortedRows(db.Select(QStringLiteral("SELECT * FROM gn_osgar"))), before);
 }
 
 // The bounds on a reading statement, each a setting: a statement past its
@@ -743,7 +724,7 @@ TEST_P(ServerTest, APostWithAnExistingKeyIsRefusedAndChangesNothing)
     TestDatabase db(GetParam());
     const std::unique_ptr<IAppServer> server = db.Server();
     const DemoNode &existing = Demo().nodes[10];
-    const QStringList before = rows(node(*server, existing.company, existing.number));
+    const QStringList before = SortedRows(node(*server, existing.company, existing.number));
     const int nodes = db.Count(QStringLiteral("gn_osgar"));
 
     try {
@@ -753,7 +734,7 @@ TEST_P(ServerTest, APostWithAnExistingKeyIsRefusedAndChangesNothing)
         EXPECT_FALSE(e.Message().trimmed().isEmpty());
     }
 
-    EXPECT_EQ(rows(node(*server, existing.company, existing.number)), before);
+    EXPECT_EQ(SortedRows(node(*server, existing.company, existing.number)), before);
     EXPECT_EQ(db.Count(QStringLiteral("gn_osgar")), nodes);
     // The connection goes on working after the refusal.
     server->ApplyUpdate(insertNode(existing.company, largestNumber(existing.company) + 1, 40));

@@ -147,3 +147,27 @@ bool LogRecorder::contains(const QString &text) const
             return true;
     return false;
 }
+
+QStringList SortedRows(const DataPacket &answer, CellText text)
+{
+    QStringList result;
+    for (int r = 0; r < answer.rowCount; ++r) {
+        QStringList cells;
+        for (int c = 0; c < answer.columns.size(); ++c) {
+            const QVariant &v = answer.values[c].value(r);
+            if (v.isNull())
+                cells << QStringLiteral("<null>");
+            else if (v.metaType().id() == QMetaType::QByteArray)
+                cells << QString::fromLatin1(v.toByteArray().toHex());
+            else if (v.metaType().id() == QMetaType::QDateTime)
+                cells << v.toDateTime().toString(Qt::ISODateWithMs);
+            else if (text == CellText::WithTypes)
+                cells << QStringLiteral("%1:%2").arg(QString::fromLatin1(v.metaType().name()), v.toString());
+            else
+                cells << v.toString();
+        }
+        result << cells.join(u'|');
+    }
+    result.sort();
+    return result;
+}
