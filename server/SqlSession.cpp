@@ -166,7 +166,8 @@ struct SqliteStatements {
             return *it;
         sqlite3_stmt *statement = nullptr;
         const void *tail = nullptr;
-        const int rc = sqlite3_prepare16_v2(db, sql.constData(), int((sql.size() + 1) * sizeof(QChar)), &statement, &tail);
+        const int rc =
+            sqlite3_prepare16_v2(db, sql.constData(), int((sql.size() + 1) * sizeof(QChar)), &statement, &tail);
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owned(statement, sqlite3_finalize);
         if (rc != SQLITE_OK)
             sqliteFailed(sqliteError(db, "Unable to execute statement", QSqlError::StatementError, rc));

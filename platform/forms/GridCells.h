@@ -24,7 +24,10 @@ private:
         int width;
         int alignment;
         bool operator==(const Key &) const = default;
-        friend size_t qHash(const Key &key, size_t seed = 0) { return qHashMulti(seed, key.text, key.width, key.alignment); }
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.text, key.width, key.alignment);
+        }
     };
     struct Laid {
         QStaticText text;

@@ -699,8 +699,9 @@ TEST_P(ServerTest, TextsComeBackAsStoredEmptyOrRepeated)
         }
         ASSERT_EQ(answer.values[2].value(r).typeId(), QMetaType::QString);
         EXPECT_EQ(answer.values[2].value(r).toString(),
-                  levelName(answer.values[3].value(r).toInt(), answer.values[4].value(r).toInt(), answer.values[5].value(r).toString(),
-                            answer.values[6].value(r).toInt(), answer.values[7].value(r).toInt()));
+                  levelName(answer.values[3].value(r).toInt(), answer.values[4].value(r).toInt(),
+                            answer.values[5].value(r).toString(), answer.values[6].value(r).toInt(),
+                            answer.values[7].value(r).toInt()));
     }
 }
 
@@ -920,7 +921,8 @@ TEST_P(ServerTest, TheDemoDataHoldsWhatTheModuleShows)
     EXPECT_GE(db.Count(QStringLiteral("gn_osgar")), 200);
 
     // Definitions of level code 0 exist, and qryUnNivel's text never offers them.
-    EXPECT_GE(db.Select(QStringLiteral("SELECT count(*) FROM gn_nivel WHERE cod_nive = 0")).values[0].value(0).toInt(), 1);
+    EXPECT_GE(db.Select(QStringLiteral("SELECT count(*) FROM gn_nivel WHERE cod_nive = 0")).values[0].value(0).toInt(),
+              1);
     const DataPacket offered =
         fetch(*server, QStringLiteral("DtsPUnNivel"),
               Lines({u"select  cod_empr, cod_arbo,ide_arbo,num_nive,cod_nive,nom_nive", u"from    gn_nivel",

@@ -251,7 +251,8 @@ TEST(PgSession, AFailedStatementLeavesNoPreparedStatementAndNoWarning)
                                      {1, QStringLiteral("repetida")}),
                      EDatabaseError);
     }
-    EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")).values[0].value(0).toInt(), 0);
+    EXPECT_EQ(
+        session.Select(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")).values[0].value(0).toInt(), 0);
     EXPECT_EQ(log.messages(), QStringList());
 }
 
