@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <functional>
 #include <vector>
 
 TfrmGnOsgar *frmGnOsgar = nullptr;
@@ -37,6 +38,44 @@ void adjuntarAfterScroll()
 void abrirDependientes()
 {
     DtmGnOsgar->qryGraficaAfterScroll(DtmGnOsgar->qryGrafica);
+}
+
+// How the three rebuilds of the tree (choosing a tree, adding, deleting) differ.
+struct Reconstruccion {
+    // Reads qryGrafica again; by default closes it and opens it with the
+    // parameters it holds.
+    std::function<void()> leer;
+    // Whether the rows read are built into nodes; by default they are.
+    std::function<bool()> construir;
+    // Runs on the built tree, before the handler is attached again.
+    std::function<void()> situar;
+    // Whether the handler is attached again when no nodes were built.
+    bool adjuntarSinNodos = true;
+};
+
+// The rebuild of the tree: qryGrafica's after-scroll handler detached, the
+// dataset read again, the nodes cleared and built from its rows, the handler
+// attached again, then the children and siblings of the row current reopened
+// once (an empty row's values when there is none).
+void reconstruirArbol(TZMDBTree *arbol, const Reconstruccion &r = {})
+{
+    XClientDataSet *grafica = DtmGnOsgar->qryGrafica;
+    grafica->AfterScroll = nullptr;
+    if (r.leer) {
+        r.leer();
+    } else {
+        grafica->Close();
+        grafica->Open();
+    }
+    arbol->Items().Clear();
+    const bool construir = !r.construir || r.construir();
+    if (construir)
+        arbol->Construir();
+    if (r.situar)
+        r.situar();
+    if (construir || r.adjuntarSinNodos)
+        adjuntarAfterScroll();
+    abrirDependientes();
 }
 
 // Whether gn_osgar holds, as the server has it now, a row of the company whose
@@ -270,26 +309,24 @@ void TfrmGnOsgar::dblcArbolClick(TObject *Sender)
     AdicionarNivel1->SetEnabled(false);
     AdicionarSubNivel1->SetEnabled(false);
 
-    dm.qryGrafica->Close();
-    dm.qryUnNivel->Close();
-    dm.qryDepen->Close();
-    dm.qryMasNivel->Close();
-    dm.qryGrafica->AfterScroll = nullptr;
-
-    dm.qryGrafica->ParamByName(QStringLiteral("COD_EMPR")).SetAsSmallInt(int16_t(dm.qryGnArbolcod_empr->AsInteger()));
-    dm.qryGrafica->ParamByName(QStringLiteral("IDE_ARBO")).SetAsString(dm.qryGnArbolide_arbo->AsString());
-    dm.qryGrafica->ParamByName(QStringLiteral("COD_ARBO")).SetAsInteger(dm.qryGnArbolcod_arbo->AsInteger());
-    dm.qryGrafica->Open();
-    dm.qryUnNivel->Open();
-
-    dtrNivel->Items().Clear();
-    if (dm.qryGrafica->RecordCount() != 0) {
-        dtrNivel->Construir();
-        adjuntarAfterScroll();
-    }
-    // The children and siblings of the row current now (an empty row's
-    // values when the tree has no node).
-    dm.qryGraficaAfterScroll(dm.qryGrafica);
+    // The chosen tree's nodes: the four queries closed, qryGrafica opened with
+    // the chosen row's parameters, then qryUnNivel.
+    const auto leer = [&dm] {
+        dm.qryGrafica->Close();
+        dm.qryUnNivel->Close();
+        dm.qryDepen->Close();
+        dm.qryMasNivel->Close();
+        const int16_t empresa = int16_t(dm.qryGnArbolcod_empr->AsInteger());
+        dm.qryGrafica->ParamByName(QStringLiteral("COD_EMPR")).SetAsSmallInt(empresa);
+        dm.qryGrafica->ParamByName(QStringLiteral("IDE_ARBO")).SetAsString(dm.qryGnArbolide_arbo->AsString());
+        dm.qryGrafica->ParamByName(QStringLiteral("COD_ARBO")).SetAsInteger(dm.qryGnArbolcod_arbo->AsInteger());
+        dm.qryGrafica->Open();
+        dm.qryUnNivel->Open();
+    };
+    // A tree without nodes leaves the handler detached.
+    reconstruirArbol(dtrNivel, {.leer = leer,
+                                .construir = [&dm] { return dm.qryGrafica->RecordCount() != 0; },
+                                .adjuntarSinNodos = false});
 }
 
 void TfrmGnOsgar::reglaSubNivel()
@@ -498,15 +535,12 @@ void InsertarNivel(int32_t empresa, int32_t arbol, int32_t nivel, int32_t codigo
     // From here on the number is the one this add posted: another client may
     // have added a newer node of the company meanwhile.
     frmGnOsgar->dtrNivel->InsertarNodo(numero, anterior, nombre);
-    dm.qryGrafica->AfterScroll = nullptr;
-    dm.qryGrafica->Close();
-    dm.qryGrafica->Open();
-    frmGnOsgar->dtrNivel->Items().Clear();
-    frmGnOsgar->dtrNivel->Construir();
-    dm.qryGrafica->Locate(QStringLiteral("rmt_osgar"), numero);
-    dm.qryGnferul->Locate(QStringLiteral("cod_empr;rmt_osgar"), QVariantList{empresa, numero});
-    adjuntarAfterScroll();
-    abrirDependientes();
+    // The rebuilt tree stands on the new node.
+    const auto situar = [&dm, empresa, numero] {
+        dm.qryGrafica->Locate(QStringLiteral("rmt_osgar"), numero);
+        dm.qryGnferul->Locate(QStringLiteral("cod_empr;rmt_osgar"), QVariantList{empresa, numero});
+    };
+    reconstruirArbol(frmGnOsgar->dtrNivel, {.situar = situar});
 }
 
 void TfrmGnOsgar::Eliminar1Click(TObject *Sender)
@@ -532,14 +566,8 @@ void TfrmGnOsgar::Eliminar1Click(TObject *Sender)
     dm.qryGnferul->Close();
     dm.qryGnferul->Open();
 
-    dm.qryGrafica->AfterScroll = nullptr;
-    dm.qryGrafica->Close();
-    dm.qryGrafica->Open();
-    dtrNivel->Items().Clear();
-    if (!dm.qryGnArbolcod_arbo->IsNull() && !dm.qryGrafica->IsEmpty())
-        dtrNivel->Construir();
-    adjuntarAfterScroll();
     // Also after the last node went: the children and siblings of an empty
     // row, so nothing reads those of the deleted node.
-    abrirDependientes();
+    const auto construir = [&dm] { return !dm.qryGnArbolcod_arbo->IsNull() && !dm.qryGrafica->IsEmpty(); };
+    reconstruirArbol(dtrNivel, {.construir = construir});
 }

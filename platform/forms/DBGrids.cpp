@@ -1,10 +1,12 @@
 #include "forms/DBGrids.h"
 
+#include "forms/GridCells.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -106,16 +108,18 @@ public:
             grid_.verticalHeader()->viewport()->update();
     }
 
-    // The titles of the columns, when they read differently.
-    void titlesChanged()
+    // The titles of the columns, when they read differently. Returns whether
+    // they did.
+    bool titlesChanged()
     {
         QStringList titles;
         for (int c = 0; c < grid_.ShownColumnCount(); ++c)
             titles << grid_.ShownTitle(c);
-        if (titles != titles_) {
-            titles_ = titles;
-            emit headerDataChanged(Qt::Horizontal, 0, int(titles.size()) - 1);
-        }
+        if (titles == titles_)
+            return false;
+        titles_ = titles;
+        emit headerDataChanged(Qt::Horizontal, 0, int(titles.size()) - 1);
+        return true;
     }
 
     void rowChanged(int row)
@@ -184,8 +188,7 @@ TField *TColumn::Field() const
 
 TColumn &TDBGridColumns::operator[](int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, Count());
     return *columns_[size_t(index)];
 }
 
@@ -207,6 +210,10 @@ TDBGrid::TDBGrid(QWidget *parent)
 {
     model_ = new zforms::GridModel(*this);
     setModel(model_);
+    setItemDelegate(new zforms::GridCells(this));
+    // The titles highlight no selection: with a selection of their own they
+    // are not painted again whenever the current row moves.
+    horizontalHeader()->setSelectionModel(new QItemSelectionModel(model_, horizontalHeader()));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -320,9 +327,18 @@ QString TDBGrid::ShownTitle(int column) const
 
 void TDBGrid::changed(zforms::TDataLink::Change change, int row)
 {
+    // A closed dataset's rows and moves wait for it to open again.
+    if (closing_ && change != zforms::TDataLink::ActiveChanged && change != zforms::TDataLink::DataSetChanged)
+        return;
     switch (change) {
-    case zforms::TDataLink::DataSetChanged:
     case zforms::TDataLink::ActiveChanged:
+        if (!link_.Active()) {
+            closed();
+            break;
+        }
+        [[fallthrough]];
+    case zforms::TDataLink::DataSetChanged:
+        closing_ = false;
         rebuildColumns();
         // The lines laid out now, so that the next paint is the only one.
         executeDelayedItemsLayout();
@@ -341,6 +357,31 @@ void TDBGrid::changed(zforms::TDataLink::Change change, int row)
     case zforms::TDataLink::StateChanged:
         break;
     }
+}
+
+// A dataset closed is often opened again at once, for another row: the lines
+// stay until the events of the moment are handled, reading nothing, and a
+// dataset opened meanwhile changes only the lines that differ (no lines
+// removed and inserted again, no scroll bar hidden and shown).
+void TDBGrid::closed()
+{
+    for (Shown &c : shown_)
+        c.field = nullptr;
+    if (closing_)
+        return;
+    closing_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!closing_)
+                return;
+            closing_ = false;
+            Application.Guard([this] {
+                rebuildColumns();
+                executeDelayedItemsLayout();
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void TDBGrid::rebuildColumns()
@@ -365,17 +406,30 @@ void TDBGrid::rebuildColumns()
         for (size_t i = 0; i < shown.size(); ++i)
             shown_[i].field = shown[i].field;
         model_->rowsChanged();
-        model_->titlesChanged();
+        // The widths stay while the titles and the fields' widths do.
+        if (model_->titlesChanged() || widthsAskedFor_ != widthsAsked())
+            applyWidths();
     } else {
         shown_ = std::move(shown);
         model_->reset();
+        applyWidths();
     }
-    applyWidths();
     syncCurrent();
+}
+
+std::vector<int> TDBGrid::widthsAsked() const
+{
+    std::vector<int> widths;
+    for (int i = 0; i < ShownColumnCount(); ++i) {
+        const TField *f = ShownField(i);
+        widths.push_back(f ? f->DisplayWidth() : -1);
+    }
+    return widths;
 }
 
 void TDBGrid::applyWidths()
 {
+    widthsAskedFor_ = widthsAsked();
     const QFontMetrics fm(font());
     const bool titles = options_.Contains(dgTitles);
     for (int i = 0; i < ShownColumnCount(); ++i) {

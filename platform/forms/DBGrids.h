@@ -138,9 +138,12 @@ private:
     // entry of more than three parts.
     void setColumnList(const QStringList &columns);
     void changed(zforms::TDataLink::Change change, int row);
+    void closed();
     // The columns again from the grid's own or the dataset's fields.
     void rebuildColumns();
     void applyWidths();
+    // The display width of each shown column's field (-1 without one).
+    std::vector<int> widthsAsked() const;
     void syncCurrent();
     void moveTo(int row);
 
@@ -155,4 +158,6 @@ private:
     };
     std::vector<Shown> shown_;
     bool syncing_ = false;
+    bool closing_ = false;  // the dataset closed, its lines not yet removed
+    std::vector<int> widthsAskedFor_;  // by the fields when the widths were last set
 };

@@ -176,8 +176,7 @@ void TMenuItem::Add(TMenuItem *item)
 
 TMenuItem *TMenuItem::Items(int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, Count());
     return items_[size_t(index)];
 }
 
@@ -214,8 +213,7 @@ QList<TMenuItem *> itemsOf(const QWidget *menu)
 TMenuItem *itemAt(const QWidget *menu, int index)
 {
     const QList<TMenuItem *> items = itemsOf(menu);
-    if (index < 0 || index >= items.size())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, items.size());
     return items[index];
 }
 
