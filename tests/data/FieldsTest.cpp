@@ -156,16 +156,16 @@ TEST(FieldReads, GiveWhatTheValueGives)
                  {"t", ftString, 10},  {"c", ftFixedChar, 2}, {"f", ftFloat, 0}, {"d", ftDateTime, 0},
                  {"y", ftBlob, 0},     {"Año", ftInteger, 0}};
     const QVariant null;
-    p.values = {{-7, null, 0},
-                {2147483647, -2147483647 - 1, null},
-                {qlonglong(1) << 40, null, -(qlonglong(1) << 62)},
-                {true, false, null},
-                {"uno", null, QString()},
-                {"A1", "B2", null},
-                {1.5, null, -0.25},
-                {QDateTime(QDate(2024, 3, 2), QTime(8, 30)), QDateTime(QDate(2024, 3, 2), QTime()), null},
-                {QByteArray("xy"), null, QByteArray()},
-                {2024, null, 0}};
+    p.SetValues({{-7, null, 0},
+                 {2147483647, -2147483647 - 1, null},
+                 {qlonglong(1) << 40, null, -(qlonglong(1) << 62)},
+                 {true, false, null},
+                 {"uno", null, QString()},
+                 {"A1", "B2", null},
+                 {1.5, null, -0.25},
+                 {QDateTime(QDate(2024, 3, 2), QTime(8, 30)), QDateTime(QDate(2024, 3, 2), QTime()), null},
+                 {QByteArray("xy"), null, QByteArray()},
+                 {2024, null, 0}});
     p.rowCount = 3;
     ds.SetData(p);
     const auto expectReadsOfValues = [&] {

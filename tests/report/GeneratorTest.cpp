@@ -165,10 +165,8 @@ TEST(Generator, ASecondRunPrintsWhatThePrintablesHoldThen)
     auto *head = static_cast<TQRLabel *>(r.columns->Printables()[0]);
     head->SetCaption("Nombres");
     head->Font() = {"Times New Roman", 12, fsItalic};
-    DataPacket swapped;
-    swapped.columns = {{"name", ftString, 20}, {"code", ftInteger, 0}, {"id", ftInteger, 0}};
-    swapped.values = {{"Eva", "Fabio"}, {7, 8}, {5, 6}};
-    swapped.rowCount = 2;
+    const DataPacket swapped({{"name", ftString, 20}, {"code", ftInteger, 0}, {"id", ftInteger, 0}},
+                             {{"Eva", "Fabio"}, {7, 8}, {5, 6}}, 2);
     r.customers->SetData(swapped);
     const auto second = r.report->Prepare();
 
