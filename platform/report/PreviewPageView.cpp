@@ -1,8 +1,12 @@
 #include "report/PreviewPageView.h"
 
+#include "report/PreviewFrame.h"
+#include "report/PreviewScrollBar.h"
+
 #include <QPainter>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -23,6 +27,10 @@ constexpr int kNeighbours = 1;
 
 PreviewPageView::PreviewPageView(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    setVerticalScrollBar(new PreviewScrollBar(Qt::Vertical));
+    setHorizontalScrollBar(new PreviewScrollBar(Qt::Horizontal));
+    // The paint event fills all it is asked for.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     // Always there, so that fitting the width does not make it come and go.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
@@ -251,9 +259,10 @@ void PreviewPageView::scrollTo(int x, int y)
     verticalScrollBar()->setValue(y);
 }
 
-void PreviewPageView::scrollContentsBy(int, int)
+void PreviewPageView::scrollContentsBy(int dx, int dy)
 {
-    viewport()->update();
+    // What stays in view is moved, not drawn again.
+    viewport()->scroll(dx, dy);
     updateCurrentFromScroll();
     updateWants();
 }
@@ -377,10 +386,18 @@ void PreviewPageView::pageRendered(int kind, int page)
 void PreviewPageView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), QColor(0x80, 0x80, 0x80));
-    if (!store_ || sizes_.empty())
+    const QColor background(0x80, 0x80, 0x80);
+    if (!store_ || sizes_.empty()) {
+        painter.fillRect(event->rect(), background);
         return;
+    }
     const auto [first, last] = visibleRange();
+    // Every pixel is painted once: the background only around the pages.
+    QRegion around = event->region();
+    for (int p = first; p <= last; ++p)
+        around -= PageRect(p);
+    for (const QRect &r : around)
+        painter.fillRect(r, background);
     for (int p = first; p <= last; ++p) {
         const QRect r = PageRect(p);
         if (!r.intersects(event->rect()))
@@ -421,7 +438,6 @@ void PreviewPageView::paintEvent(QPaintEvent *event)
             painter.setPen(QPen(QColor(230, 120, 0), 1));
             painter.drawRect(box);
         }
-        painter.setPen(QColor(0x40, 0x40, 0x40));
-        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        DrawFrame(painter, r, QColor(0x40, 0x40, 0x40));
     }
 }
