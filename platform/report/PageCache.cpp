@@ -24,9 +24,8 @@ void PageCache::trim(size_t room, int first, int last, int keepWithin, QSize reu
         // The farthest is the first page or the last; of two as far, the one
         // behind the view.
         const auto lowest = entries_.begin(), highest = std::prev(entries_.end());
-        const auto farthest = DistanceFromView(highest->first, first, last) > DistanceFromView(lowest->first, first, last)
-            ? highest
-            : lowest;
+        const int behind = DistanceFromView(lowest->first, first, last);
+        const auto farthest = behind >= DistanceFromView(highest->first, first, last) ? lowest : highest;
         if (DistanceFromView(farthest->first, first, last) <= keepWithin)
             return;
         bytes_ -= farthest->second.Bytes();

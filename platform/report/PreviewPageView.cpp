@@ -16,6 +16,8 @@ namespace {
 
 // Room around and between the pages, in logical pixels.
 constexpr int kGap = 10;
+// The shadow on a page's right and below it.
+constexpr int kShadow = 3;
 // A page of more device pixels than this is drawn in parts around the view,
 // each part this much larger than the view on every side.
 constexpr qint64 kWholePagePixels = 4'000'000;
@@ -398,13 +400,17 @@ void PreviewPageView::paintEvent(QPaintEvent *event)
         around -= PageRect(p);
     for (const QRect &r : around)
         painter.fillRect(r, background);
-    for (int p = first; p <= last; ++p) {
+    // The page above those in view may still show its shadow.
+    for (int p = std::max(0, first - 1); p <= last; ++p) {
         const QRect r = PageRect(p);
-        if (!r.intersects(event->rect()))
+        if (!r.adjusted(0, 0, kShadow, kShadow).intersects(event->rect()))
             continue;
         // The page's shadow on its right and below.
-        painter.fillRect(QRect(r.right() + 1, r.top() + 3, 3, r.height()), QColor(0x50, 0x50, 0x50));
-        painter.fillRect(QRect(r.left() + 3, r.bottom() + 1, r.width() - 3, 3), QColor(0x50, 0x50, 0x50));
+        const QColor shadow(0x50, 0x50, 0x50);
+        painter.fillRect(QRect(r.right() + 1, r.top() + kShadow, kShadow, r.height()), shadow);
+        painter.fillRect(QRect(r.left() + kShadow, r.bottom() + 1, r.width() - kShadow, kShadow), shadow);
+        if (!r.intersects(event->rect()))
+            continue;
         const RenderedPage *picture = renderer_ ? renderer_->Find(PreviewRenderer::Pages, p) : nullptr;
         const qreal ratio = devicePixelRatioF();
         if (picture && picture->pixelsPerMm == pixelsPerMm_ * ratio) {

@@ -3,6 +3,12 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+namespace {
+
+constexpr int kEdge = 3;
+
+} // namespace
+
 PreviewScrollBar::PreviewScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent)
 {
 }
@@ -27,7 +33,8 @@ void PreviewScrollBar::sliderChange(SliderChange change)
         return;
     }
     // One rectangle: a slider moved by a step covers most of its old place.
-    update(painted_.united(sliderRect()));
+    // The style draws its edges a little outside it.
+    update(painted_.united(sliderRect()).adjusted(-kEdge, -kEdge, kEdge, kEdge));
 }
 
 void PreviewScrollBar::paintEvent(QPaintEvent *event)
