@@ -142,7 +142,11 @@ void PreviewPageView::relayout(std::optional<QPoint> anchor)
     contentWidth_ = 0;
     int y = kGap;
     for (int p = 0; p < count; ++p) {
-        sizes_[size_t(p)] = PagePixelSize(store_->PageAt(p), pixelsPerMm_);
+        // Pages mostly share their size.
+        const Page &page = store_->PageAt(p);
+        const bool asBefore = p > 0 && page.width == store_->PageAt(p - 1).width
+                              && page.height == store_->PageAt(p - 1).height;
+        sizes_[size_t(p)] = asBefore ? sizes_[size_t(p) - 1] : PagePixelSize(page, pixelsPerMm_);
         tops_[size_t(p)] = y;
         y += sizes_[size_t(p)].height() + kGap;
         contentWidth_ = std::max(contentWidth_, sizes_[size_t(p)].width() + 2 * kGap);
