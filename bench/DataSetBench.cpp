@@ -7,9 +7,9 @@
 
 namespace {
 
-// A level of `rows` nodes, ten children per parent, as a provider answers it:
-// in parent order, or with the same rows scattered (row i holds node
-// (i * 7919) % rows, so that parents come in no order).
+// A level of `rows` nodes, ten children per parent, as a provider answers it
+// (typed columns): in parent order, or with the same rows scattered (row i
+// holds node (i * 7919) % rows, so that parents come in no order).
 DataPacket level(int rows, bool scattered = false)
 {
     DataPacket p;
@@ -17,21 +17,23 @@ DataPacket level(int rows, bool scattered = false)
                  {"ide_arbo", ftFixedChar, 2}, {"num_nive", ftSmallint, 0}, {"cod_nive", ftSmallint, 0},
                  {"rmt_ante", ftInteger, 0},   {"nom_nive", ftString, 40},  {"act_usua", ftString, 8},
                  {"act_hora", ftDateTime, 0},  {"act_esta", ftString, 1}};
-    p.values.resize(p.columns.size());
+    for (const ColumnData &c : p.columns)
+        p.values.emplace_back(c.type);
+    std::vector<dbstore::Column> &v = p.values;
     const QDateTime when(QDate(2024, 6, 1), QTime(9, 0));
     for (int r = 0; r < rows; ++r) {
         const int i = scattered ? int((qint64(r) * 7919) % rows) : r;
-        p.values[0].append(1);
-        p.values[1].append(100000 + i);
-        p.values[2].append(1);
-        p.values[3].append(QStringLiteral("A1"));
-        p.values[4].append(2);
-        p.values[5].append(i % 7);
-        p.values[6].append(i / 10);
-        p.values[7].append(QStringLiteral("Nivel %1").arg(i % 7));
-        p.values[8].append(QStringLiteral("admin"));
-        p.values[9].append(when.addSecs(i));
-        p.values[10].append(QStringLiteral("A"));
+        v[0].appendInt(1);
+        v[1].appendInt(100000 + i);
+        v[2].appendInt(1);
+        v[3].appendText(u"A1");
+        v[4].appendInt(2);
+        v[5].appendInt(i % 7);
+        v[6].appendInt(i / 10);
+        v[7].appendText(QStringLiteral("Nivel %1").arg(i % 7));
+        v[8].appendText(u"admin");
+        v[9].appendDateTime(when.addSecs(i));
+        v[10].appendText(u"A");
     }
     p.rowCount = rows;
     return p;
@@ -62,9 +64,23 @@ void persistentFields(TClientDataSet &ds)
                      {.name = "ACT_ESTA", .type = ftString, .size = 1}});
 }
 
-// What making this file's answer in memory costs (one QVariant per cell): the
-// fixture's own share of BM_OpenLevel, not a server's (server_fetch_bench
-// times the server).
+// A level's rows in memory, the dataset over them with the level query's
+// persistent fields, not yet open.
+struct LevelSet {
+    explicit LevelSet(DataPacket rows, const char *provider = "DtsPNivel2")
+    {
+        conn.server.packet = std::move(rows);
+        ds.SetRemoteServer(&conn);
+        ds.SetProviderName(provider);
+        persistentFields(ds);
+    }
+
+    MemoryConnection conn;
+    TClientDataSet ds;
+};
+
+// What making this file's answer in memory costs: the fixture's own work,
+// not a server's (server_fetch_bench times the server).
 void BM_MakeTestPacket(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -78,12 +94,8 @@ BENCHMARK(BM_MakeTestPacket)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisec
 // Open (fetch, types, filter "cod_nive >= 0") and close.
 void BM_OpenLevel(benchmark::State &state)
 {
-    MemoryConnection conn;
-    conn.server.packet = level(int(state.range(0)));
-    TClientDataSet ds;
-    ds.SetRemoteServer(&conn);
-    ds.SetProviderName("DtsPNivel2");
-    persistentFields(ds);
+    LevelSet set(level(int(state.range(0))));
+    TClientDataSet &ds = set.ds;
     ds.SetFilter("cod_nive >= 0");
     ds.SetFiltered(true);
     for (auto _ : state) {
@@ -102,12 +114,8 @@ void BM_EqualityFilters(benchmark::State &state)
 {
     const int rows = int(state.range(0));
     const int filters = 10000;
-    MemoryConnection conn;
-    conn.server.packet = level(rows, state.range(1) != 0);
-    TClientDataSet ds;
-    ds.SetRemoteServer(&conn);
-    ds.SetProviderName("DtsPNivel2");
-    persistentFields(ds);
+    LevelSet set(level(rows, state.range(1) != 0));
+    TClientDataSet &ds = set.ds;
     ds.SetFilter("cod_nive >= 0");
     ds.SetFiltered(true);
     ds.Open();
@@ -129,12 +137,8 @@ BENCHMARK(BM_EqualityFilters)->ArgsProduct({{100000}, {0, 1}})->ArgNames({"rows"
 // For contrast: a comparison that no index serves scans every row.
 void BM_RangeFilter(benchmark::State &state)
 {
-    MemoryConnection conn;
-    conn.server.packet = level(int(state.range(0)));
-    TClientDataSet ds;
-    ds.SetRemoteServer(&conn);
-    ds.SetProviderName("DtsPNivel2");
-    persistentFields(ds);
+    LevelSet set(level(int(state.range(0))));
+    TClientDataSet &ds = set.ds;
     ds.SetFiltered(true);
     ds.Open();
     int i = 0;
@@ -150,12 +154,8 @@ BENCHMARK(BM_RangeFilter)->Arg(100000)->Unit(benchmark::kMicrosecond);
 void BM_Locate(benchmark::State &state)
 {
     const int rows = int(state.range(0));
-    MemoryConnection conn;
-    conn.server.packet = level(rows);
-    TClientDataSet ds;
-    ds.SetRemoteServer(&conn);
-    ds.SetProviderName("DtsPGnferul");
-    persistentFields(ds);
+    LevelSet set(level(rows), "DtsPGnferul");
+    TClientDataSet &ds = set.ds;
     ds.Open();
     int i = 0;
     for (auto _ : state)

@@ -17,6 +17,7 @@
 // event loop is idle.
 
 #include "CGnosgar.h"
+#include "TreeDatabase.h"
 #include "Ufundar.h"
 #include "WidgetBench.h"
 #include "ZGnOsgar.h"
@@ -52,22 +53,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double>(to - from).count();
-}
-
-[[noreturn]] void fail(const QString &what, const QSqlError &error)
-{
-    throw std::runtime_error((what + QStringLiteral(": ") + error.text()).toStdString());
-}
-
-const char16_t *w(const QString &text)
-{
-    return reinterpret_cast<const char16_t *>(text.utf16());
-}
+using bench::Clock;
+using bench::Seconds;
 
 const QString kIde = QStringLiteral("CC");
 constexpr int kFanOut = 10;
@@ -99,15 +86,15 @@ private:
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(signOn_.alias);
             if (!db.open() || !db.transaction())
-                fail(QStringLiteral("open"), db.lastError());
+                bench::Fail(QStringLiteral("open"), db.lastError());
             QSqlQuery q(db);
             const auto exec = [&](const QString &sql, const QVariantList &values) {
                 if (!q.prepare(sql))
-                    fail(QStringLiteral("prepare"), q.lastError());
+                    bench::Fail(QStringLiteral("prepare"), q.lastError());
                 for (int i = 0; i < values.size(); ++i)
                     q.bindValue(i, values[i]);
                 if (!q.exec())
-                    fail(sql, q.lastError());
+                    bench::Fail(sql, q.lastError());
             };
             exec(QStringLiteral("INSERT INTO gn_empre (cod_empr, nom_empr, nit_empr, emp_defa) VALUES (?, ?, ?, 'S')"),
                  {1, QStringLiteral("Empresa de Prueba S.A."), QStringLiteral("900100200-1")});
@@ -129,7 +116,7 @@ private:
                      {k, kIde, depthOf[size_t(k)], k % kCodes + 1, parent});
             }
             if (!db.commit())
-                fail(QStringLiteral("commit"), db.lastError());
+                bench::Fail(QStringLiteral("commit"), db.lastError());
         }
         QSqlDatabase::removeDatabase(name);
     }
@@ -180,7 +167,7 @@ public:
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
         db.setDatabaseName(signOn.alias);
         if (!db.open())
-            fail(QStringLiteral("open"), db.lastError());
+            bench::Fail(QStringLiteral("open"), db.lastError());
         for (int n = 1; n <= 7; ++n)
             levelSql_ << RptGnOSgar->findChild<XClientDataSet *>(QStringLiteral("QryNivel%1").arg(n))->CommandText();
         treeSql_ = RptGnOSgar->QryArbol->CommandText();
@@ -232,12 +219,12 @@ private:
         QSqlQuery q(QSqlDatabase::database(kName, false));
         q.setForwardOnly(true);
         if (!q.prepare(sql))
-            fail(QStringLiteral("prepare"), q.lastError());
+            bench::Fail(QStringLiteral("prepare"), q.lastError());
         q.bindValue(QStringLiteral(":CODEMPR"), 1);
         q.bindValue(QStringLiteral(":CODARBO"), 1);
         q.bindValue(QStringLiteral(":IDEARBO"), kIde);
         if (!q.exec())
-            fail(QStringLiteral("exec"), q.lastError());
+            bench::Fail(QStringLiteral("exec"), q.lastError());
         const int columns = q.record().count();
         while (q.next()) {
             for (int i = 0; i < columns; ++i)
@@ -345,8 +332,7 @@ public:
         gStCodiUsua = QStringLiteral("ADMIN");
         gStCodiEmpr = QStringLiteral("1");
         const SignOn &s = db_.signOn();
-        ZVeLoadDllW(0, w(s.protocol), w(s.alias), w(QString()), w(QString()), w(QString()), w(QStringLiteral("1")),
-                    w(QStringLiteral("CC ZGnOsgar \"Asociación de Niveles\"")), w(QStringLiteral("1.0;2026-12-27")));
+        StartModule(s);
         if (!frmGnOsgar)
             throw std::runtime_error("the module did not start");
         frmGnOsgar->show();
@@ -404,7 +390,7 @@ double timed(const std::function<void()> &f)
 {
     const auto t0 = Clock::now();
     f();
-    return seconds(t0, Clock::now());
+    return Seconds(t0, Clock::now());
 }
 
 void report(benchmark::State &state, Session &s, double module, double raw, int answers, int pages)

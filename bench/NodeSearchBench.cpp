@@ -33,12 +33,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-const char16_t *w(const QString &text)
-{
-    return reinterpret_cast<const char16_t *>(text.utf16());
-}
+using bench::Clock;
+using bench::Seconds;
 
 const QString kSought = QStringLiteral("bodega norte");
 
@@ -59,9 +55,7 @@ public:
         gStPassUsua = QStringLiteral("clave");
         gStCodiEmpr = QStringLiteral("1");
         gStTipoUsuario = QStringLiteral("S");
-        ZVeLoadDllW(0, w(signOn.protocol), w(signOn.alias), w(QString()), w(QString()), w(QString()),
-                    w(QStringLiteral("1")), w(QStringLiteral("CC ZGnOsgar \"Asociación de Niveles\"")),
-                    w(QStringLiteral("1.0;2026-12-27")));
+        StartModule(signOn);
         if (!frmGnOsgar)
             throw std::runtime_error("the module did not start");
         frmGnOsgar->show();
@@ -131,11 +125,6 @@ Session &session(int count)
     return KeptSession(gSession, count);
 }
 
-double seconds(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double>(to - from).count();
-}
-
 void BM_SearchAllWithoutMatch(benchmark::State &state)
 {
     Session &s = session(int(state.range(0)));
@@ -148,12 +137,12 @@ void BM_SearchAllWithoutMatch(benchmark::State &state)
             const auto t0 = Clock::now();
             found = s.rawSearch();
             benchmark::DoNotOptimize(found);
-            return seconds(t0, Clock::now());
+            return Seconds(t0, Clock::now());
         };
         const auto timeModule = [&] {
             const auto t0 = Clock::now();
             s.search();
-            return seconds(t0, Clock::now());
+            return Seconds(t0, Clock::now());
         };
         double tRaw = 0, tModule = 0;
         if (rawFirst) {

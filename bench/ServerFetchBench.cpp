@@ -11,11 +11,16 @@
 // same iteration, so "ratio" compares the two under the same conditions;
 // "raw_ms" is that raw time per iteration.
 
+#include "TreeDatabase.h"
 #include "Uxclientdataset.h"
 #include "Uxdcomconnection.h"
+#include "WidgetBench.h"
 #include "ZGnOsgar.h"
 #include "ZGnOsgarDb.h"
 #include "ZGnOsgarIdentity.h"
+#include "forms/Application.h"
+#include "maintenance/DGnOsgar.h"
+#include "reports/RGnOsgar.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -36,23 +41,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double>(to - from).count();
-}
-
-[[noreturn]] void fail(const QString &what, const QSqlError &error)
-{
-    throw std::runtime_error((what + QStringLiteral(": ") + error.text()).toStdString());
-}
+using bench::Clock;
+using bench::Seconds;
 
 // --- The databases
 
-const QString kIde = QStringLiteral("CC");
-constexpr int kDepths = 7;
-constexpr int kCodesPerDepth = 5;
+using bench::kIde;
+using bench::Node;
+using bench::TreeDatabase;
 
 // A tree filled breadth-first: `roots` nodes at depth 1, then `branching`
 // children per node, in order, until `nodes` nodes are placed. Nodes are
@@ -81,160 +77,68 @@ Shape treeOf(int nodes)
     return nodes == kTree10k.nodes ? kTree10k : kTree100k;
 }
 
-class Database {
-public:
-    explicit Database(const Shape &shape)
-    {
-        if (!dir_.isValid())
-            throw std::runtime_error("no temporary folder");
-        signOn_.protocol = QStringLiteral("SQLITE");
-        signOn_.alias = dir_.filePath(QStringLiteral("zgnosgar.db"));
-        CreateDatabase(signOn_, /*demo*/ false);
-        fill(shape);
+// The nodes of a shape, and the order their rows are stored in: scattered,
+// the rows below the roots in the order of a stride prime to their count.
+std::pair<std::vector<Node>, std::vector<int>> nodesOf(const Shape &shape)
+{
+    std::vector<Node> nodes(size_t(shape.nodes));
+    for (int k = 0; k < shape.nodes; ++k) {
+        const int parent = k < shape.roots ? -1 : (k - shape.roots) / shape.branching;
+        nodes[size_t(k)] = {parent, parent < 0 ? 1 : nodes[size_t(parent)].depth + 1};
+        if (nodes[size_t(k)].depth > bench::kDepths)
+            throw std::logic_error("tree deeper than its levels");
     }
-
-    const SignOn &signOn() const { return signOn_; }
-
-private:
-    void fill(const Shape &shape)
-    {
-        const QString name = QStringLiteral("bench-fill");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(signOn_.alias);
-            if (!db.open())
-                fail(QStringLiteral("open"), db.lastError());
-            db.transaction();
-            QSqlQuery q(db);
-            const auto run = [&](const char *what) {
-                if (!q.exec())
-                    fail(QString::fromUtf8(what), q.lastError());
-            };
-            const QString when = QStringLiteral("2024-06-01 09:00:00.000");
-
-            q.prepare(QStringLiteral("INSERT INTO gn_empre (cod_empr, nom_empr, nit_empr, emp_defa) VALUES (?, ?, ?, ?)"));
-            q.addBindValue(1);
-            q.addBindValue(QStringLiteral("Empresa de Prueba S.A."));
-            q.addBindValue(QStringLiteral("900100200-1"));
-            q.addBindValue(QStringLiteral("S"));
-            run("gn_empre");
-
-            q.prepare(QStringLiteral("INSERT INTO gn_arbol (cod_empr, cod_arbo, nom_arbo, ide_arbo, can_nive, act_usua, "
-                                     "act_hora, act_esta, cap_fija) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-            for (const QVariant &v : {QVariant(1), QVariant(1), QVariant(QStringLiteral("Centros de Costo")), QVariant(kIde),
-                                      QVariant(kDepths), QVariant(QStringLiteral("BENCH")), QVariant(when),
-                                      QVariant(QStringLiteral("A")), QVariant(QStringLiteral("N"))})
-                q.addBindValue(v);
-            run("gn_arbol");
-
-            q.prepare(QStringLiteral("INSERT INTO gn_nivel (cod_empr, cod_arbo, ide_arbo, num_nive, cod_nive, nom_nive, "
-                                     "ide_nive) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-            for (int depth = 1; depth <= kDepths; ++depth) {
-                for (int code = 1; code <= kCodesPerDepth; ++code) {
-                    q.bindValue(0, 1);
-                    q.bindValue(1, 1);
-                    q.bindValue(2, kIde);
-                    q.bindValue(3, depth);
-                    q.bindValue(4, code);
-                    q.bindValue(5, QStringLiteral("Nivel %1.%2").arg(depth).arg(code));
-                    q.bindValue(6, depth * 100 + code);
-                    run("gn_nivel");
-                }
-            }
-
-            q.prepare(QStringLiteral("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, "
-                                     "ide_nive, rmt_ante, act_usua, act_hora, act_esta) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-            std::vector<int> depthOf(size_t(shape.nodes));
-            for (int k = 0; k < shape.roots; ++k)
-                depthOf[size_t(k)] = 1;
-            for (int n = 0; n < shape.nodes; ++n) {
-                // Scattered: the rows below the roots in the order of a stride
-                // prime to their count.
-                const int below = shape.nodes - shape.roots;
-                const int k = !shape.scattered || n < shape.roots
-                                  ? n
-                                  : shape.roots + int((qint64(n - shape.roots) * 7919) % below);
-                const int parent = k < shape.roots ? -1 : (k - shape.roots) / shape.branching;
-                depthOf[size_t(k)] = parent < 0 ? 1 : depthOf[size_t(parent)] + 1;
-                if (depthOf[size_t(k)] > kDepths)
-                    throw std::logic_error("tree deeper than its levels");
-                q.bindValue(0, 1);
-                q.bindValue(1, k + 1);
-                q.bindValue(2, 1);
-                q.bindValue(3, kIde);
-                q.bindValue(4, depthOf[size_t(k)]);
-                q.bindValue(5, k % kCodesPerDepth + 1);
-                q.bindValue(6, 1000 + k);
-                q.bindValue(7, parent + 1);
-                q.bindValue(8, QStringLiteral("BENCH"));
-                q.bindValue(9, when);
-                q.bindValue(10, QStringLiteral("A"));
-                run("gn_osgar");
-            }
-            if (!db.commit())
-                fail(QStringLiteral("commit"), db.lastError());
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-
-    QTemporaryDir dir_;
-    SignOn signOn_;
-};
+    std::vector<int> order(size_t(shape.nodes));
+    const int below = shape.nodes - shape.roots;
+    for (int n = 0; n < shape.nodes; ++n)
+        order[size_t(n)] = !shape.scattered || n < shape.roots
+                               ? n
+                               : shape.roots + int((qint64(n - shape.roots) * 7919) % below);
+    return {std::move(nodes), std::move(order)};
+}
 
 // Made once per shape, on first use, and kept until the program ends.
-const Database &database(const Shape &shape)
+const TreeDatabase &database(const Shape &shape)
 {
-    static std::map<std::pair<int, bool>, std::unique_ptr<Database>> made;
-    std::unique_ptr<Database> &db = made[{shape.nodes, shape.scattered}];
-    if (!db)
-        db = std::make_unique<Database>(shape);
+    static std::map<std::pair<int, bool>, std::unique_ptr<TreeDatabase>> made;
+    std::unique_ptr<TreeDatabase> &db = made[{shape.nodes, shape.scattered}];
+    if (!db) {
+        auto [nodes, order] = nodesOf(shape);
+        db = std::make_unique<TreeDatabase>(std::move(nodes), order);
+    }
     return *db;
 }
 
-// --- The texts, as the datasets send them: each line followed by CR LF.
+// --- The texts, as the data module's qryGrafica and the report's level
+// queries send them.
 
-QString lines(std::initializer_list<const char *> text)
+struct ModuleTexts {
+    QString grafica;
+    QStringList levels;  // depth 1 first
+};
+
+const ModuleTexts &moduleTexts()
 {
-    QString s;
-    for (const char *line : text)
-        s += QString::fromUtf8(line) + QStringLiteral("\r\n");
-    return s;
+    static const ModuleTexts texts = [] {
+        ModuleTexts t;
+        const TDtmGnOsgar dm(nullptr);
+        t.grafica = dm.qryGrafica->CommandText();
+        const TRptGnOSgar report(&Application);
+        for (int depth = 1; depth <= bench::kDepths; ++depth)
+            t.levels << report.findChild<XClientDataSet *>(QStringLiteral("QryNivel%1").arg(depth))->CommandText();
+        return t;
+    }();
+    return texts;
 }
 
 const QString &graficaText()
 {
-    static const QString text = lines({
-        "select   a.cod_empr,a.rmt_osgar,a.cod_arbo,a.ide_arbo,a.num_nive,a.cod_nive,a.rmt_ante, b.nom_nive ",
-        "from      gn_osgar a, gn_nivel b",
-        "where   a.cod_empr   =  b.cod_empr",
-        "and       a.cod_arbo    =  b.cod_arbo ",
-        "and       a.ide_arbo     =  b.ide_arbo",
-        "and       a.num_nive   =  b.num_nive",
-        "and       a.cod_nive    =  b.cod_nive",
-        "and       a.cod_empr   = :cod_empr",
-        "and       a.cod_arbo   =  :cod_arbo",
-        "and       a.ide_arbo    =  :ide_arbo",
-        "",
-    });
-    return text;
+    return moduleTexts().grafica;
 }
 
-// The report's query for the nodes of one depth with their level names.
-QString levelText(int depth)
+const QString &levelText(int depth)
 {
-    return lines({"select a.cod_empr, a.rmt_osgar, a.cod_arbo, a.ide_arbo, a.num_nive, a.cod_nive,",
-                  "       a.rmt_ante, b.nom_nive, a.act_usua, a.act_hora, a.act_esta",
-                  "from gn_osgar a, gn_nivel b",
-                  "where a.cod_empr = :CODEMPR",
-                  "  and a.cod_arbo = :CODARBO",
-                  "  and a.ide_arbo = :IDEARBO"})
-        + QStringLiteral("  and a.num_nive = %1\r\n").arg(depth)
-        + lines({"  and a.cod_empr = b.cod_empr",
-                 "  and a.cod_arbo = b.cod_arbo",
-                 "  and a.ide_arbo = b.ide_arbo",
-                 "  and a.num_nive = b.num_nive",
-                 "  and a.cod_nive = b.cod_nive"});
+    return moduleTexts().levels.at(depth - 1);
 }
 
 // --- The raw side: Qt SQL on a connection of its own.
@@ -247,7 +151,7 @@ public:
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db.setDatabaseName(signOn.alias);
         if (!db.open())
-            fail(QStringLiteral("open"), db.lastError());
+            bench::Fail(QStringLiteral("open"), db.lastError());
     }
     ~RawConnection()
     {
@@ -266,11 +170,11 @@ public:
         QSqlQuery q(QSqlDatabase::database(name_, false));
         q.setForwardOnly(true);
         if (!q.prepare(sql))
-            fail(QStringLiteral("prepare"), q.lastError());
+            bench::Fail(QStringLiteral("prepare"), q.lastError());
         for (const auto &[name, value] : binds)
             q.bindValue(name, value);
         if (!q.exec())
-            fail(QStringLiteral("exec"), q.lastError());
+            bench::Fail(QStringLiteral("exec"), q.lastError());
         const int columns = q.record().count();
         if (keep)
             keep->resize(columns);
@@ -382,7 +286,7 @@ BENCHMARK(BM_GraficaRaw)->Arg(10000)->Arg(100000)->MinTime(2)->Unit(benchmark::k
 // their field types), RecordCount, Close.
 void BM_GraficaServer(benchmark::State &state)
 {
-    const Database &db = database(treeOf(int(state.range(0))));
+    const TreeDatabase &db = database(treeOf(int(state.range(0))));
     const RawConnection raw(db.signOn());
     const auto conn = connect(db.signOn());
     XClientDataSet ds;
@@ -400,9 +304,9 @@ void BM_GraficaServer(benchmark::State &state)
         const auto t2 = Clock::now();
         if (rows != rawRows)
             state.SkipWithError("the dataset and the raw fetch disagree on the rows");
-        rawTotal += seconds(t0, t1);
-        dataSet += seconds(t1, t2);
-        state.SetIterationTime(seconds(t1, t2));
+        rawTotal += Seconds(t0, t1);
+        dataSet += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t1, t2));
     }
     state.counters["rows"] = rows;
     state.SetItemsProcessed(state.iterations() * rows);
@@ -472,7 +376,7 @@ BENCHMARK(BM_EqualityFiltersRaw)->ArgName("scattered")->Arg(0)->Arg(1)->Unit(ben
 // pass with as many lookups.
 void equalityFilters(benchmark::State &state, int filters)
 {
-    const Database &db = database(levelOf(int(state.range(0))));
+    const TreeDatabase &db = database(levelOf(int(state.range(0))));
     const RawConnection raw(db.signOn());
     int rawRows = 0;
     const QVariantList parents = rawParents(raw, &rawRows);
@@ -502,9 +406,9 @@ void equalityFilters(benchmark::State &state, int filters)
             seen += ds.RecordCount();
         }
         const auto t2 = Clock::now();
-        rawTotal += seconds(t0, t1);
-        dataSet += seconds(t1, t2);
-        state.SetIterationTime(seconds(t1, t2));
+        rawTotal += Seconds(t0, t1);
+        dataSet += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t1, t2));
     }
     if (seen != rawSeen)
         state.SkipWithError("the filters and the raw selections disagree on the rows");
@@ -533,20 +437,9 @@ BENCHMARK(BM_FirstEqualityFilter)->ArgName("scattered")->Arg(0)->Arg(1)->Iterati
 
 } // namespace
 
-// Qt SQL loads its drivers through the application object.
+// Qt SQL loads its drivers through the application object; the report that
+// the level texts come from is a form.
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        benchmark::Shutdown();
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv, [] {}, [] {});
 }

@@ -47,13 +47,13 @@ struct Level {
     {
         DataPacket p;
         p.columns = {{"rmt_osgar", ftInteger, 0}, {"rmt_ante", ftInteger, 0}, {"nom_nive", ftString, 40}};
-        p.values.resize(3);
+        QVector<QVariantList> values(3);
         for (size_t i = 0; i < keys.size(); ++i) {
-            p.values[0].append(keys[i]);
-            p.values[1].append(parents[i]);
-            p.values[2].append(captions[i]);
+            values[0].append(keys[i]);
+            values[1].append(parents[i]);
+            values[2].append(captions[i]);
         }
-        p.rowCount = int(keys.size());
+        p.SetValues(values);
         return p;
     }
 };
@@ -72,6 +72,25 @@ struct Fixture {
         tree.SetCampoDespliegue(QStringLiteral("nom_nive"));
     }
 };
+
+// A tree of a level's nodes, shown and built.
+struct ShownTree {
+    explicit ShownTree(int count) : level(count, false), f(level)
+    {
+        f.tree.resize(300, 400);
+        f.tree.show();
+        f.tree.Construir();
+    }
+
+    const Level level;
+    Fixture f;
+};
+
+// The node number after key in an order that jumps far across 1..count.
+uint32_t farKey(uint32_t key, int64_t count)
+{
+    return (key * 7919u + 13u) % uint32_t(count) + 1;
+}
 
 // The same nodes added straight to the tree view's node store, parents first.
 void BM_TreeViewAddNodes(benchmark::State &state)
@@ -123,15 +142,12 @@ void BM_ConstruirChildrenFirst(benchmark::State &state)
 void BM_SelectNode(benchmark::State &state)
 {
     ensureApplication();
-    const Level level(int(state.range(0)), false);
-    Fixture f(level);
-    f.tree.resize(300, 400);
-    f.tree.show();
-    f.tree.Construir();
+    ShownTree shown(int(state.range(0)));
+    TZMDBTree &tree = shown.f.tree;
     uint32_t key = 1;
     for (auto _ : state) {
-        key = (key * 7919u + 13u) % uint32_t(state.range(0)) + 1;
-        f.tree.SetSelected(f.tree.NodeOfKey(int32_t(key)));
+        key = farKey(key, state.range(0));
+        tree.SetSelected(tree.NodeOfKey(int32_t(key)));
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -140,15 +156,11 @@ void BM_SelectNode(benchmark::State &state)
 void BM_LocateSelectsNode(benchmark::State &state)
 {
     ensureApplication();
-    const Level level(int(state.range(0)), false);
-    Fixture f(level);
-    f.tree.resize(300, 400);
-    f.tree.show();
-    f.tree.Construir();
+    ShownTree shown(int(state.range(0)));
     uint32_t key = 1;
     for (auto _ : state) {
-        key = (key * 7919u + 13u) % uint32_t(state.range(0)) + 1;
-        f.ds.Locate(QStringLiteral("rmt_osgar"), int32_t(key));
+        key = farKey(key, state.range(0));
+        shown.f.ds.Locate(QStringLiteral("rmt_osgar"), int32_t(key));
     }
     state.SetItemsProcessed(state.iterations());
 }

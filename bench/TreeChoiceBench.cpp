@@ -48,12 +48,6 @@
 namespace {
 
 using namespace bench;
-using Clock = std::chrono::steady_clock;
-
-const char16_t *w(const QString &text)
-{
-    return reinterpret_cast<const char16_t *>(text.utf16());
-}
 
 // The texts, as the datasets send them: each line followed by CR LF.
 QString lines(const TStringList &sql)
@@ -119,8 +113,7 @@ public:
         gStCodiEmpr = QStringLiteral("1");
         gStTipoUsuario = QStringLiteral("S");
         const SignOn &s = db_.signOn();
-        ZVeLoadDllW(0, w(s.protocol), w(s.alias), w(QString()), w(QString()), w(QString()), w(QStringLiteral("1")),
-                    w(QStringLiteral("CC ZGnOsgar \"Asociación de Niveles\"")), w(QStringLiteral("1.0;2026-12-27")));
+        StartModule(s);
         if (!frmGnOsgar)
             throw std::runtime_error("the module did not start");
         started_ = true;
@@ -259,18 +252,25 @@ struct Totals {
     }
 };
 
+// The session of count nodes started and its tree chosen once on every side,
+// so that every timed choice replaces a built tree.
+Session &chosen(int count)
+{
+    Session &s = session(count);
+    s.start();
+    s.chooseTree();
+    s.widgetChoice();
+    s.leanChoice();
+    return s;
+}
+
 // --- Choosing the tree
 
 void BM_ChooseTree(benchmark::State &state)
 {
-    Session &s = session(int(state.range(0)));
-    s.start();
+    Session &s = chosen(int(state.range(0)));
     TZMDBTree *tree = frmGnOsgar->dtrNivel;
     TDtmGnOsgar &dm = *DtmGnOsgar;
-    // Once before timing, so that every timed choice replaces a built tree.
-    s.chooseTree();
-    s.widgetChoice();
-    s.leanChoice();
     Totals totals;
     size_t turn = 0;
     for (auto _ : state) {
@@ -303,13 +303,9 @@ void BM_ChooseTree(benchmark::State &state)
 
 void BM_MoveSelection(benchmark::State &state)
 {
-    Session &s = session(int(state.range(0)));
-    s.start();
+    Session &s = chosen(int(state.range(0)));
     TZMDBTree *tree = frmGnOsgar->dtrNivel;
     TDtmGnOsgar &dm = *DtmGnOsgar;
-    s.chooseTree();
-    s.widgetChoice();
-    s.leanChoice();
     if (const QString m = s.takeMessages(); !m.isEmpty()) {
         state.SkipWithError(m.toStdString().c_str());
         return;

@@ -32,6 +32,19 @@ void Fail(const QString &what, const QSqlError &error)
     throw std::runtime_error((what + QStringLiteral(": ") + error.text()).toStdString());
 }
 
+namespace {
+
+// The node indices in their own order.
+std::vector<int> inOrder(size_t count)
+{
+    std::vector<int> order(count);
+    for (size_t k = 0; k < count; ++k)
+        order[k] = int(k);
+    return order;
+}
+
+} // namespace
+
 TreeDatabase::TreeDatabase(int count, const QString &file) : shape_(TreeShape(count))
 {
     signOn_.protocol = QStringLiteral("SQLITE");
@@ -46,10 +59,21 @@ TreeDatabase::TreeDatabase(int count, const QString &file) : shape_(TreeShape(co
             return;
     }
     CreateDatabase(signOn_, /*demo*/ false);
-    fill();
+    fill(inOrder(shape_.size()));
 }
 
-void TreeDatabase::fill()
+TreeDatabase::TreeDatabase(std::vector<Node> shape, const std::vector<int> &order)
+    : shape_(std::move(shape)), dir_(std::make_unique<QTemporaryDir>())
+{
+    if (!dir_->isValid())
+        throw std::runtime_error("no temporary folder");
+    signOn_.protocol = QStringLiteral("SQLITE");
+    signOn_.alias = dir_->filePath(QStringLiteral("zgnosgar.db"));
+    CreateDatabase(signOn_, /*demo*/ false);
+    fill(order);
+}
+
+void TreeDatabase::fill(const std::vector<int> &order)
 {
     const QString name = QStringLiteral("bench-fill");
     {
@@ -101,11 +125,11 @@ void TreeDatabase::fill()
 
         prepare("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, "
                 "rmt_ante, act_usua, act_hora, act_esta) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        for (size_t k = 0; k < shape_.size(); ++k) {
-            const Node &n = shape_[k];
-            const int code = int(k) % kCodesPerDepth + 1;
+        for (const int k : order) {
+            const Node &n = shape_[size_t(k)];
+            const int code = k % kCodesPerDepth + 1;
             q.bindValue(0, 1);
-            q.bindValue(1, int(k) + 1);
+            q.bindValue(1, k + 1);
             q.bindValue(2, 1);
             q.bindValue(3, kIde);
             q.bindValue(4, n.depth);

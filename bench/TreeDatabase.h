@@ -28,20 +28,24 @@ struct Node {
 };
 std::vector<Node> TreeShape(int count);
 
+// A failure of Qt SQL as an exception.
 [[noreturn]] void Fail(const QString &what, const QSqlError &error);
 
 class TreeDatabase {
 public:
-    // In a temporary folder; or in file, made there unless it is there
-    // already, and kept.
+    // The tree of TreeShape(count) in a temporary folder; or in file, made
+    // there unless it is there already, and kept.
     explicit TreeDatabase(int count, const QString &file = QString());
+    // Any tree, in a temporary folder, its rows stored in the order of the
+    // node indices of order.
+    TreeDatabase(std::vector<Node> shape, const std::vector<int> &order);
 
     const SignOn &signOn() const { return signOn_; }
     const std::vector<Node> &shape() const { return shape_; }
     int count() const { return int(shape_.size()); }
 
 private:
-    void fill();
+    void fill(const std::vector<int> &order);
 
     std::vector<Node> shape_;
     std::unique_ptr<QTemporaryDir> dir_;

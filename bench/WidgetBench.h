@@ -1,15 +1,26 @@
 #pragma once
-// What the benchmark programs over the module's windows share: the session
-// of one size kept across runs, and the program's main.
+// What the benchmark programs over the module's windows share: the module
+// started as the host starts it, the session of one size kept across runs,
+// and the program's main.
+
+#include "BenchSupport.h"
+#include "CGnosgar.h"
+#include "data/AppServer.h"
 
 #include <QApplication>
 
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <exception>
 #include <functional>
 #include <memory>
+
+// Starts the module on the database, as the host program starts it for the
+// demo's user and company 1 with the tree identifier "CC".
+inline void StartModule(const SignOn &signOn)
+{
+    using bench::Wide;
+    ZVeLoadDllW(0, Wide(signOn.protocol), Wide(signOn.alias), Wide(QString()), Wide(QString()), Wide(QString()),
+                Wide(QStringLiteral("1")), Wide(QStringLiteral("CC ZGnOsgar \"Asociación de Niveles\"")),
+                Wide(QStringLiteral("1.0;2026-12-27")));
+}
 
 // The session of count nodes, kept in kept: the benchmarks of a size run one
 // after the other (each is called again for every count of iterations), and
@@ -35,17 +46,5 @@ inline int RunWidgetBenchmarks(int argc, char **argv, const std::function<void()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     setUp();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    int rc = 0;
-    try {
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        rc = 1;
-    }
-    atEnd();
-    benchmark::Shutdown();
-    return rc;
+    return bench::RunBenchmarks(argc, argv, atEnd);
 }

@@ -16,6 +16,7 @@
 #include "RawSides.h"
 #include "TreeDatabase.h"
 #include "Ufundar.h"
+#include "WidgetBench.h"
 #include "ZGnOsgar.h"
 #include "forms/Application.h"
 #include "maintenance/DGnOsgar.h"
@@ -63,11 +64,6 @@ double peakResident()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) * 1024;
-}
-
-const char16_t *w(const QString &text)
-{
-    return reinterpret_cast<const char16_t *>(text.utf16());
 }
 
 std::filesystem::path &folder()
@@ -146,9 +142,10 @@ Figures moduleWindow(int nodes)
         SettleEvents();
         Figures f;
         const double before = heapInUse();
-        ZVeLoadDllW(0, w(QStringLiteral("SQLITE")), w(file), w(QString()), w(QString()), w(QString()),
-                    w(QStringLiteral("1")), w(QStringLiteral("CC ZGnOsgar \"Asociación de Niveles\"")),
-                    w(QStringLiteral("1.0;2026-12-27")));
+        SignOn signOn;
+        signOn.protocol = QStringLiteral("SQLITE");
+        signOn.alias = file;
+        StartModule(signOn);
         if (!frmGnOsgar)
             throw std::runtime_error("the module did not start");
         frmGnOsgar->show();
@@ -182,18 +179,11 @@ Figures leanWindow(int nodes)
         view.show();
         SettleEvents();
         const RawConnection raw(file);
-        const QString sql = QStringLiteral(
-            "select   a.cod_empr,a.rmt_osgar,a.cod_arbo,a.ide_arbo,a.num_nive,a.cod_nive,a.rmt_ante, b.nom_nive \r\n"
-            "from      gn_osgar a, gn_nivel b\r\n"
-            "where   a.cod_empr   =  b.cod_empr\r\n"
-            "and       a.cod_arbo    =  b.cod_arbo \r\n"
-            "and       a.ide_arbo     =  b.ide_arbo\r\n"
-            "and       a.num_nive   =  b.num_nive\r\n"
-            "and       a.cod_nive    =  b.cod_nive\r\n"
-            "and       a.cod_empr   = :cod_empr\r\n"
-            "and       a.cod_arbo   =  :cod_arbo\r\n"
-            "and       a.ide_arbo    =  :ide_arbo\r\n"
-            "\r\n");
+        // The data module's own text, the module made and freed before the window's work.
+        const QString sql = [] {
+            const TDtmGnOsgar dm(nullptr);
+            return dm.qryGrafica->CommandText();
+        }();
         const int rows = model.build(raw, sql, {{QStringLiteral(":cod_empr"), 1}, {QStringLiteral(":cod_arbo"), 1},
                                                 {QStringLiteral(":ide_arbo"), kIde}});
         if (rows != nodes)
@@ -249,17 +239,7 @@ BENCHMARK(BM_WindowMemory)
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    int rc = 0;
-    try {
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        rc = 1;
-    }
-    benchmark::Shutdown();
+    const int rc = RunBenchmarks(argc, argv);
     std::error_code ignored;
     std::filesystem::remove_all(folder(), ignored);
     return rc;

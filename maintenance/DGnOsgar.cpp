@@ -17,6 +17,19 @@ void setSql(XClientDataSet *ds, std::initializer_list<const char *> lines)
         ds->SQL().Add(QString::fromUtf8(line));
 }
 
+// Points each member at the field of its name: a name the dataset lacks
+// raises EDatabaseError here, when the data module is made.
+struct FieldMember {
+    TField *&member;
+    const char *name;
+};
+
+void bindFields(TDataSet *ds, std::initializer_list<FieldMember> members)
+{
+    for (const FieldMember &m : members)
+        m.member = ds->FieldByName(QString::fromUtf8(m.name));
+}
+
 void setFilter(TDataSet *ds, const char *filter)
 {
     ds->SetFilter(QString::fromUtf8(filter));
@@ -44,64 +57,64 @@ TDtmGnOsgar::TDtmGnOsgar(TComponent *owner) : TDataModule(owner)
     qryGnferul->SetXMainTable(QStringLiteral("gn_osgar"));
     setSql(qryGnferul, {"SELECT *", "FROM  gn_osgar"});
     setFilter(qryGnferul, "cod_empr > 0");
-    {
-        const auto f = qryGnferul->DefineFields({
-            {.name = "cod_empr", .type = ftSmallint, .displayLabel = "Código Empresa", .providerFlags = kKey, .objectName = "qryGnferulcod_empr"},
-            {.name = "rmt_osgar", .type = ftInteger, .displayLabel = "Secuencial Nivel", .providerFlags = kKey, .objectName = "qryGnferulrmt_osgar"},
-            {.name = "cod_arbo", .type = ftSmallint, .displayLabel = "Arbol", .objectName = "qryGnferulcod_arbo"},
-            {.name = "ide_arbo", .type = ftFixedChar, .size = 2, .fixedChar = true, .displayLabel = "Identificador Arbol", .objectName = "qryGnferulide_arbo"},
-            {.name = "num_nive", .type = ftSmallint, .displayLabel = "Nro. Nivel", .objectName = "qryGnferulnum_nive"},
-            {.name = "cod_nive", .type = ftSmallint, .displayLabel = "Nivel", .objectName = "qryGnferulcod_nive"},
-            {.name = "ide_nive", .type = ftInteger, .displayLabel = "Identificador de Nivel", .objectName = "qryGnferulide_nive"},
-            {.name = "rmt_ante", .type = ftInteger, .displayLabel = "Secuencial Anterior", .objectName = "qryGnferulrmt_ante"},
-            {.name = "act_usua", .type = ftString, .size = 8, .displayLabel = "Usuario", .objectName = "qryGnferulact_usua"},
-            {.name = "act_hora", .type = ftDateTime, .displayLabel = "Fecha", .objectName = "qryGnferulact_hora"},
-            {.name = "act_esta", .type = ftString, .size = 1, .displayLabel = "Operación", .objectName = "qryGnferulact_esta"},
-            {.name = "DtfNmbNivel", .type = ftString, .size = 40, .kind = fkCalculated, .displayLabel = "Nombre Nivel", .objectName = "qryGnferulDtfNmbNivel"},
-            {.name = "dtfNmbEmpresa", .type = ftString, .size = 500, .kind = fkLookup, .displayLabel = "Nombre Empresa",
-             .keyFields = "cod_empr", .lookupKeyFields = "COD_EMPR", .lookupResultField = "NOM_EMPR", .objectName = "qryGnferuldtfNmbEmpresa"},
-        });
-        qryGnferulcod_empr = f[0];
-        qryGnferulrmt_osgar = f[1];
-        qryGnferulcod_arbo = f[2];
-        qryGnferulide_arbo = f[3];
-        qryGnferulnum_nive = f[4];
-        qryGnferulcod_nive = f[5];
-        qryGnferulide_nive = f[6];
-        qryGnferulrmt_ante = f[7];
-        qryGnferulact_usua = f[8];
-        qryGnferulact_hora = f[9];
-        qryGnferulact_esta = f[10];
-        qryGnferulDtfNmbNivel = f[11];
-        qryGnferuldtfNmbEmpresa = f[12];
-    }
+    qryGnferul->DefineFields({
+        {.name = "cod_empr", .type = ftSmallint, .displayLabel = "Código Empresa", .providerFlags = kKey, .objectName = "qryGnferulcod_empr"},
+        {.name = "rmt_osgar", .type = ftInteger, .displayLabel = "Secuencial Nivel", .providerFlags = kKey, .objectName = "qryGnferulrmt_osgar"},
+        {.name = "cod_arbo", .type = ftSmallint, .displayLabel = "Arbol", .objectName = "qryGnferulcod_arbo"},
+        {.name = "ide_arbo", .type = ftFixedChar, .size = 2, .fixedChar = true, .displayLabel = "Identificador Arbol", .objectName = "qryGnferulide_arbo"},
+        {.name = "num_nive", .type = ftSmallint, .displayLabel = "Nro. Nivel", .objectName = "qryGnferulnum_nive"},
+        {.name = "cod_nive", .type = ftSmallint, .displayLabel = "Nivel", .objectName = "qryGnferulcod_nive"},
+        {.name = "ide_nive", .type = ftInteger, .displayLabel = "Identificador de Nivel", .objectName = "qryGnferulide_nive"},
+        {.name = "rmt_ante", .type = ftInteger, .displayLabel = "Secuencial Anterior", .objectName = "qryGnferulrmt_ante"},
+        {.name = "act_usua", .type = ftString, .size = 8, .displayLabel = "Usuario", .objectName = "qryGnferulact_usua"},
+        {.name = "act_hora", .type = ftDateTime, .displayLabel = "Fecha", .objectName = "qryGnferulact_hora"},
+        {.name = "act_esta", .type = ftString, .size = 1, .displayLabel = "Operación", .objectName = "qryGnferulact_esta"},
+        {.name = "DtfNmbNivel", .type = ftString, .size = 40, .kind = fkCalculated, .displayLabel = "Nombre Nivel", .objectName = "qryGnferulDtfNmbNivel"},
+        {.name = "dtfNmbEmpresa", .type = ftString, .size = 500, .kind = fkLookup, .displayLabel = "Nombre Empresa",
+         .keyFields = "cod_empr", .lookupKeyFields = "COD_EMPR", .lookupResultField = "NOM_EMPR", .objectName = "qryGnferuldtfNmbEmpresa"},
+    });
+    bindFields(qryGnferul, {
+        {qryGnferulcod_empr, "cod_empr"},
+        {qryGnferulrmt_osgar, "rmt_osgar"},
+        {qryGnferulcod_arbo, "cod_arbo"},
+        {qryGnferulide_arbo, "ide_arbo"},
+        {qryGnferulnum_nive, "num_nive"},
+        {qryGnferulcod_nive, "cod_nive"},
+        {qryGnferulide_nive, "ide_nive"},
+        {qryGnferulrmt_ante, "rmt_ante"},
+        {qryGnferulact_usua, "act_usua"},
+        {qryGnferulact_hora, "act_hora"},
+        {qryGnferulact_esta, "act_esta"},
+        {qryGnferulDtfNmbNivel, "DtfNmbNivel"},
+        {qryGnferuldtfNmbEmpresa, "dtfNmbEmpresa"},
+    });
     qryGnferul->OnCalcFields = [this](TDataSet *ds) { qryGnferulCalcFields(ds); };
     qryGnferul->OnNewRecord = [this](TDataSet *ds) { qryGnferulNewRecord(ds); };
 
     qryGnArbol = dataSet("qryGnArbol", "DtsPGnArbol");
     setFilter(qryGnArbol, "cod_arbo > 0");
-    {
-        const auto f = qryGnArbol->DefineFields({
-            {.name = "cod_empr", .type = ftSmallint, .objectName = "qryGnArbolcod_empr"},
-            {.name = "cod_arbo", .type = ftSmallint, .objectName = "qryGnArbolcod_arbo"},
-            {.name = "nom_arbo", .type = ftString, .size = 40, .objectName = "qryGnArbolnom_arbo"},
-            {.name = "ide_arbo", .type = ftString, .size = 2, .objectName = "qryGnArbolide_arbo"},
-            {.name = "can_nive", .type = ftSmallint, .objectName = "qryGnArbolcan_nive"},
-            {.name = "act_usua", .type = ftString, .size = 8, .objectName = "qryGnArbolact_usua"},
-            {.name = "act_hora", .type = ftDateTime, .objectName = "qryGnArbolact_hora"},
-            {.name = "act_esta", .type = ftString, .size = 1, .objectName = "qryGnArbolact_esta"},
-            {.name = "cap_fija", .type = ftString, .size = 1, .objectName = "qryGnArbolcap_fija"},
-        });
-        qryGnArbolcod_empr = f[0];
-        qryGnArbolcod_arbo = f[1];
-        qryGnArbolnom_arbo = f[2];
-        qryGnArbolide_arbo = f[3];
-        qryGnArbolcan_nive = f[4];
-        qryGnArbolact_usua = f[5];
-        qryGnArbolact_hora = f[6];
-        qryGnArbolact_esta = f[7];
-        qryGnArbolcap_fija = f[8];
-    }
+    qryGnArbol->DefineFields({
+        {.name = "cod_empr", .type = ftSmallint, .objectName = "qryGnArbolcod_empr"},
+        {.name = "cod_arbo", .type = ftSmallint, .objectName = "qryGnArbolcod_arbo"},
+        {.name = "nom_arbo", .type = ftString, .size = 40, .objectName = "qryGnArbolnom_arbo"},
+        {.name = "ide_arbo", .type = ftString, .size = 2, .objectName = "qryGnArbolide_arbo"},
+        {.name = "can_nive", .type = ftSmallint, .objectName = "qryGnArbolcan_nive"},
+        {.name = "act_usua", .type = ftString, .size = 8, .objectName = "qryGnArbolact_usua"},
+        {.name = "act_hora", .type = ftDateTime, .objectName = "qryGnArbolact_hora"},
+        {.name = "act_esta", .type = ftString, .size = 1, .objectName = "qryGnArbolact_esta"},
+        {.name = "cap_fija", .type = ftString, .size = 1, .objectName = "qryGnArbolcap_fija"},
+    });
+    bindFields(qryGnArbol, {
+        {qryGnArbolcod_empr, "cod_empr"},
+        {qryGnArbolcod_arbo, "cod_arbo"},
+        {qryGnArbolnom_arbo, "nom_arbo"},
+        {qryGnArbolide_arbo, "ide_arbo"},
+        {qryGnArbolcan_nive, "can_nive"},
+        {qryGnArbolact_usua, "act_usua"},
+        {qryGnArbolact_hora, "act_hora"},
+        {qryGnArbolact_esta, "act_esta"},
+        {qryGnArbolcap_fija, "cap_fija"},
+    });
     qryGnArbol->AfterScroll = [this](TDataSet *ds) { qryGnArbolAfterScroll(ds); };
 
     qryUnNivel = dataSet("qryUnNivel", "DtsPUnNivel");
@@ -116,22 +129,22 @@ TDtmGnOsgar::TDtmGnOsgar(TComponent *owner) : TDataModule(owner)
     });
     qryUnNivel->DefineParams({{"COD_EMPR", ftUnknown}, {"COD_ARBO", ftUnknown}, {"IDE_ARBO", ftUnknown}});
     setFilter(qryUnNivel, "cod_empr > 0");
-    {
-        const auto f = qryUnNivel->DefineFields({
-            {.name = "cod_empr", .type = ftSmallint, .objectName = "qryUnNivelcod_empr"},
-            {.name = "cod_arbo", .type = ftSmallint, .objectName = "qryUnNivelcod_arbo"},
-            {.name = "ide_arbo", .type = ftString, .size = 2, .objectName = "qryUnNivelide_arbo"},
-            {.name = "num_nive", .type = ftSmallint, .objectName = "qryUnNivelnum_nive"},
-            {.name = "cod_nive", .type = ftSmallint, .objectName = "qryUnNivelcod_nive"},
-            {.name = "nom_nive", .type = ftString, .size = 40, .objectName = "qryUnNivelnom_nive"},
-        });
-        qryUnNivelcod_empr = f[0];
-        qryUnNivelcod_arbo = f[1];
-        qryUnNivelide_arbo = f[2];
-        qryUnNivelnum_nive = f[3];
-        qryUnNivelcod_nive = f[4];
-        qryUnNivelnom_nive = f[5];
-    }
+    qryUnNivel->DefineFields({
+        {.name = "cod_empr", .type = ftSmallint, .objectName = "qryUnNivelcod_empr"},
+        {.name = "cod_arbo", .type = ftSmallint, .objectName = "qryUnNivelcod_arbo"},
+        {.name = "ide_arbo", .type = ftString, .size = 2, .objectName = "qryUnNivelide_arbo"},
+        {.name = "num_nive", .type = ftSmallint, .objectName = "qryUnNivelnum_nive"},
+        {.name = "cod_nive", .type = ftSmallint, .objectName = "qryUnNivelcod_nive"},
+        {.name = "nom_nive", .type = ftString, .size = 40, .objectName = "qryUnNivelnom_nive"},
+    });
+    bindFields(qryUnNivel, {
+        {qryUnNivelcod_empr, "cod_empr"},
+        {qryUnNivelcod_arbo, "cod_arbo"},
+        {qryUnNivelide_arbo, "ide_arbo"},
+        {qryUnNivelnum_nive, "num_nive"},
+        {qryUnNivelcod_nive, "cod_nive"},
+        {qryUnNivelnom_nive, "nom_nive"},
+    });
 
     qryGrafica = dataSet("qryGrafica", "DtsPGrafica");
     setSql(qryGrafica, {
@@ -148,26 +161,26 @@ TDtmGnOsgar::TDtmGnOsgar(TComponent *owner) : TDataModule(owner)
         "",
     });
     qryGrafica->DefineParams({{"cod_empr", ftSmallint}, {"cod_arbo", ftSmallint}, {"ide_arbo", ftString}});
-    {
-        const auto f = qryGrafica->DefineFields({
-            {.name = "cod_empr", .type = ftSmallint, .objectName = "qryGraficacod_empr"},
-            {.name = "rmt_osgar", .type = ftInteger, .objectName = "qryGraficarmt_osgar"},
-            {.name = "cod_arbo", .type = ftSmallint, .objectName = "qryGraficacod_arbo"},
-            {.name = "ide_arbo", .type = ftString, .size = 2, .objectName = "qryGraficaide_arbo"},
-            {.name = "num_nive", .type = ftSmallint, .objectName = "qryGraficanum_nive"},
-            {.name = "rmt_ante", .type = ftInteger, .objectName = "qryGraficarmt_ante"},
-            {.name = "cod_nive", .type = ftSmallint, .objectName = "qryGraficacod_nive"},
-            {.name = "NOM_NIVE", .type = ftString, .size = 40, .objectName = "qryGraficaNOM_NIVE"},
-        });
-        qryGraficacod_empr = f[0];
-        qryGraficarmt_osgar = f[1];
-        qryGraficacod_arbo = f[2];
-        qryGraficaide_arbo = f[3];
-        qryGraficanum_nive = f[4];
-        qryGraficarmt_ante = f[5];
-        qryGraficacod_nive = f[6];
-        qryGraficaNOM_NIVE = f[7];
-    }
+    qryGrafica->DefineFields({
+        {.name = "cod_empr", .type = ftSmallint, .objectName = "qryGraficacod_empr"},
+        {.name = "rmt_osgar", .type = ftInteger, .objectName = "qryGraficarmt_osgar"},
+        {.name = "cod_arbo", .type = ftSmallint, .objectName = "qryGraficacod_arbo"},
+        {.name = "ide_arbo", .type = ftString, .size = 2, .objectName = "qryGraficaide_arbo"},
+        {.name = "num_nive", .type = ftSmallint, .objectName = "qryGraficanum_nive"},
+        {.name = "rmt_ante", .type = ftInteger, .objectName = "qryGraficarmt_ante"},
+        {.name = "cod_nive", .type = ftSmallint, .objectName = "qryGraficacod_nive"},
+        {.name = "NOM_NIVE", .type = ftString, .size = 40, .objectName = "qryGraficaNOM_NIVE"},
+    });
+    bindFields(qryGrafica, {
+        {qryGraficacod_empr, "cod_empr"},
+        {qryGraficarmt_osgar, "rmt_osgar"},
+        {qryGraficacod_arbo, "cod_arbo"},
+        {qryGraficaide_arbo, "ide_arbo"},
+        {qryGraficanum_nive, "num_nive"},
+        {qryGraficarmt_ante, "rmt_ante"},
+        {qryGraficacod_nive, "cod_nive"},
+        {qryGraficaNOM_NIVE, "NOM_NIVE"},
+    });
     qryGrafica->AfterScroll = [this](TDataSet *ds) { qryGraficaAfterScroll(ds); };
 
     qryDepen = dataSet("qryDepen", "DtsPDepen");
@@ -186,24 +199,24 @@ TDtmGnOsgar::TDtmGnOsgar(TComponent *owner) : TDataModule(owner)
     });
     qryDepen->DefineParams({{"COD_EMPR", ftSmallint}, {"COD_ARBO", ftSmallint}, {"IDE_ARBO", ftString}, {"RMT_OSGAR", ftInteger}});
     setFilter(qryDepen, "rmt_osgar >= 0");
-    {
-        const auto f = qryDepen->DefineFields({
-            {.name = "cod_empr", .type = ftSmallint, .providerFlags = kKey, .required = true, .origin = "cod_empr", .objectName = "qryDepencod_empr"},
-            {.name = "cod_arbo", .type = ftSmallint, .required = true, .origin = "cod_arbo", .objectName = "qryDepencod_arbo"},
-            {.name = "ide_arbo", .type = ftFixedChar, .size = 2, .fixedChar = true, .required = true, .origin = "ide_arbo", .objectName = "qryDepenide_arbo"},
-            {.name = "rmt_osgar", .type = ftInteger, .objectName = "qryDepenrmt_osgar"},
-            {.name = "num_nive", .type = ftSmallint, .objectName = "qryDepennum_nive"},
-            {.name = "cod_nive", .type = ftSmallint, .objectName = "qryDepencod_nive"},
-            {.name = "nom_nive", .type = ftString, .size = 40, .objectName = "qryDepennom_nive"},
-        });
-        qryDepencod_empr = f[0];
-        qryDepencod_arbo = f[1];
-        qryDepenide_arbo = f[2];
-        qryDepenrmt_osgar = f[3];
-        qryDepennum_nive = f[4];
-        qryDepencod_nive = f[5];
-        qryDepennom_nive = f[6];
-    }
+    qryDepen->DefineFields({
+        {.name = "cod_empr", .type = ftSmallint, .providerFlags = kKey, .required = true, .origin = "cod_empr", .objectName = "qryDepencod_empr"},
+        {.name = "cod_arbo", .type = ftSmallint, .required = true, .origin = "cod_arbo", .objectName = "qryDepencod_arbo"},
+        {.name = "ide_arbo", .type = ftFixedChar, .size = 2, .fixedChar = true, .required = true, .origin = "ide_arbo", .objectName = "qryDepenide_arbo"},
+        {.name = "rmt_osgar", .type = ftInteger, .objectName = "qryDepenrmt_osgar"},
+        {.name = "num_nive", .type = ftSmallint, .objectName = "qryDepennum_nive"},
+        {.name = "cod_nive", .type = ftSmallint, .objectName = "qryDepencod_nive"},
+        {.name = "nom_nive", .type = ftString, .size = 40, .objectName = "qryDepennom_nive"},
+    });
+    bindFields(qryDepen, {
+        {qryDepencod_empr, "cod_empr"},
+        {qryDepencod_arbo, "cod_arbo"},
+        {qryDepenide_arbo, "ide_arbo"},
+        {qryDepenrmt_osgar, "rmt_osgar"},
+        {qryDepennum_nive, "num_nive"},
+        {qryDepencod_nive, "cod_nive"},
+        {qryDepennom_nive, "nom_nive"},
+    });
 
     qryMasNivel = dataSet("qryMasNivel", "DtsPMasNivel");
     setSql(qryMasNivel, {
@@ -216,41 +229,41 @@ TDtmGnOsgar::TDtmGnOsgar(TComponent *owner) : TDataModule(owner)
     });
     qryMasNivel->DefineParams({{"COD_EMPR", ftSmallint}, {"COD_ARBO", ftSmallint}, {"IDE_ARBO", ftString}, {"RMT_ANTE", ftInteger}});
     setFilter(qryMasNivel, "cod_empr > 0");
-    {
-        const auto f = qryMasNivel->DefineFields({
-            {.name = "COD_EMPR", .type = ftSmallint, .objectName = "qryMasNivelCOD_EMPR"},
-            {.name = "cod_arbo", .type = ftSmallint, .required = true, .origin = "cod_arbo", .objectName = "qryMasNivelcod_arbo"},
-            {.name = "ide_arbo", .type = ftFixedChar, .size = 2, .fixedChar = true, .required = true, .origin = "ide_arbo", .objectName = "qryMasNivelide_arbo"},
-            {.name = "rmt_osgar", .type = ftInteger, .objectName = "qryMasNivelrmt_osgar"},
-            {.name = "rmt_ante", .type = ftInteger, .required = true, .origin = "rmt_ante", .objectName = "qryMasNivelrmt_ante"},
-            {.name = "cod_nive", .type = ftSmallint, .objectName = "qryMasNivelcod_nive"},
-        });
-        qryMasNivelCOD_EMPR = f[0];
-        qryMasNivelcod_arbo = f[1];
-        qryMasNivelide_arbo = f[2];
-        qryMasNivelrmt_osgar = f[3];
-        qryMasNivelrmt_ante = f[4];
-        qryMasNivelcod_nive = f[5];
-    }
+    qryMasNivel->DefineFields({
+        {.name = "COD_EMPR", .type = ftSmallint, .objectName = "qryMasNivelCOD_EMPR"},
+        {.name = "cod_arbo", .type = ftSmallint, .required = true, .origin = "cod_arbo", .objectName = "qryMasNivelcod_arbo"},
+        {.name = "ide_arbo", .type = ftFixedChar, .size = 2, .fixedChar = true, .required = true, .origin = "ide_arbo", .objectName = "qryMasNivelide_arbo"},
+        {.name = "rmt_osgar", .type = ftInteger, .objectName = "qryMasNivelrmt_osgar"},
+        {.name = "rmt_ante", .type = ftInteger, .required = true, .origin = "rmt_ante", .objectName = "qryMasNivelrmt_ante"},
+        {.name = "cod_nive", .type = ftSmallint, .objectName = "qryMasNivelcod_nive"},
+    });
+    bindFields(qryMasNivel, {
+        {qryMasNivelCOD_EMPR, "COD_EMPR"},
+        {qryMasNivelcod_arbo, "cod_arbo"},
+        {qryMasNivelide_arbo, "ide_arbo"},
+        {qryMasNivelrmt_osgar, "rmt_osgar"},
+        {qryMasNivelrmt_ante, "rmt_ante"},
+        {qryMasNivelcod_nive, "cod_nive"},
+    });
 
     QryNiveles = dataSet("QryNiveles", "DtsPNiveles");
     QryNiveles->DefineParams({{"PCODEMPR", ftSmallint}, {"PCODARBO", ftSmallint}, {"PIDEARBO", ftString},
                               {"PCODNIVE", ftSmallint}, {"PNUMNIVE", ftSmallint}});
     setFilter(QryNiveles, "COD_NIVE > 0");
-    {
-        const auto f = QryNiveles->DefineFields({
-            {.name = "COD_ARBO", .type = ftSmallint, .objectName = "QryNivelesCOD_ARBO"},
-            {.name = "IDE_ARBO", .type = ftString, .size = 2, .objectName = "QryNivelesIDE_ARBO"},
-            {.name = "NUM_NIVE", .type = ftSmallint, .objectName = "QryNivelesNUM_NIVE"},
-            {.name = "COD_NIVE", .type = ftSmallint, .objectName = "QryNivelesCOD_NIVE"},
-            {.name = "NOM_NIVE", .type = ftString, .size = 40, .objectName = "QryNivelesNOM_NIVE"},
-        });
-        QryNivelesCOD_ARBO = f[0];
-        QryNivelesIDE_ARBO = f[1];
-        QryNivelesNUM_NIVE = f[2];
-        QryNivelesCOD_NIVE = f[3];
-        QryNivelesNOM_NIVE = f[4];
-    }
+    QryNiveles->DefineFields({
+        {.name = "COD_ARBO", .type = ftSmallint, .objectName = "QryNivelesCOD_ARBO"},
+        {.name = "IDE_ARBO", .type = ftString, .size = 2, .objectName = "QryNivelesIDE_ARBO"},
+        {.name = "NUM_NIVE", .type = ftSmallint, .objectName = "QryNivelesNUM_NIVE"},
+        {.name = "COD_NIVE", .type = ftSmallint, .objectName = "QryNivelesCOD_NIVE"},
+        {.name = "NOM_NIVE", .type = ftString, .size = 40, .objectName = "QryNivelesNOM_NIVE"},
+    });
+    bindFields(QryNiveles, {
+        {QryNivelesCOD_ARBO, "COD_ARBO"},
+        {QryNivelesIDE_ARBO, "IDE_ARBO"},
+        {QryNivelesNUM_NIVE, "NUM_NIVE"},
+        {QryNivelesCOD_NIVE, "COD_NIVE"},
+        {QryNivelesNOM_NIVE, "NOM_NIVE"},
+    });
 
     QryTemporal = dataSet("QryTemporal", "DtsPTemporal");
 

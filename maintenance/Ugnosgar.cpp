@@ -15,7 +15,7 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
+#include <functional>
 #include <vector>
 
 TfrmGnOsgar *frmGnOsgar = nullptr;
@@ -38,6 +38,44 @@ void adjuntarAfterScroll()
 void abrirDependientes()
 {
     DtmGnOsgar->qryGraficaAfterScroll(DtmGnOsgar->qryGrafica);
+}
+
+// How the three rebuilds of the tree (choosing a tree, adding, deleting) differ.
+struct Reconstruccion {
+    // Reads qryGrafica again; by default closes it and opens it with the
+    // parameters it holds.
+    std::function<void()> leer;
+    // Whether the rows read are built into nodes; by default they are.
+    std::function<bool()> construir;
+    // Runs on the built tree, before the handler is attached again.
+    std::function<void()> situar;
+    // Whether the handler is attached again when no nodes were built.
+    bool adjuntarSinNodos = true;
+};
+
+// The rebuild of the tree: qryGrafica's after-scroll handler detached, the
+// dataset read again, the nodes cleared and built from its rows, the handler
+// attached again, then the children and siblings of the row current reopened
+// once (an empty row's values when there is none).
+void reconstruirArbol(TZMDBTree *arbol, const Reconstruccion &r = {})
+{
+    XClientDataSet *grafica = DtmGnOsgar->qryGrafica;
+    grafica->AfterScroll = nullptr;
+    if (r.leer) {
+        r.leer();
+    } else {
+        grafica->Close();
+        grafica->Open();
+    }
+    arbol->Items().Clear();
+    const bool construir = !r.construir || r.construir();
+    if (construir)
+        arbol->Construir();
+    if (r.situar)
+        r.situar();
+    if (construir || r.adjuntarSinNodos)
+        adjuntarAfterScroll();
+    abrirDependientes();
 }
 
 // Whether gn_osgar holds, as the server has it now, a row of the company whose
@@ -95,17 +133,6 @@ int32_t nivelActual()
     return DtmGnOsgar->qryGraficanum_nive->AsInteger();
 }
 
-TMenuItem *nuevoItem(TPopupMenu *menu, const char *name, const QString &caption, TShortCut shortCut)
-{
-    auto *item = new TMenuItem(menu);
-    item->setObjectName(QString::fromLatin1(name));
-    item->SetCaption(caption);
-    item->SetShortCut(shortCut);
-    item->SetEnabled(caption == QStringLiteral("-"));
-    menu->Add(item);
-    return item;
-}
-
 } // namespace
 
 TfrmGnOsgar::TfrmGnOsgar(TComponent *owner)
@@ -127,24 +154,14 @@ TfrmGnOsgar::TfrmGnOsgar(TComponent *owner)
     Panel3 = ui_->Panel3;
     DBGrid1 = ui_->DBGrid1;
     DBEdtcod_arbo = ui_->DBEdtcod_arbo;
-    auto *izquierda = new QVBoxLayout(Panel1);
-    izquierda->setContentsMargins(8, 6, 11, 10);
-    izquierda->setSpacing(2);
-    izquierda->addWidget(Lblcod_arbo);
-    izquierda->addWidget(dblcArbol);
-    izquierda->addWidget(dtrNivel, 1);
-    auto *derecha = new QVBoxLayout(Panel3);
-    derecha->setContentsMargins(8, 24, 5, 10);
-    derecha->addWidget(DBGrid1);
-    auto *fila = new QHBoxLayout(paneles);
-    fila->setContentsMargins(0, 0, 0, 0);
-    fila->setSpacing(0);
-    Panel1->setFixedWidth(370);
-    Panel3->setMinimumWidth(403);
-    fila->addWidget(Panel1);
-    fila->addWidget(Panel3, 1);
-    paneles->setMinimumSize(773, 150);
-    ScBFrm->setWidgetResizable(true);
+    ppmNiveles = ui_->ppmNiveles;
+    AdicionarNivel1 = zforms::TakeMenuItem(ui_->AdicionarNivel1);
+    AdicionarSubNivel1 = zforms::TakeMenuItem(ui_->AdicionarSubNivel1);
+    N8 = zforms::TakeMenuItem(ui_->N8);
+    Eliminar1 = zforms::TakeMenuItem(ui_->Eliminar1);
+    // The search button sits on the master form's tool bar.
+    SpeedButton5 = ui_->SpeedButton5;
+    SpeedButton5->setParent(PnlMenu);
     auto *contenido = new QHBoxLayout(ScBFrm->Contents());
     contenido->setContentsMargins(0, 0, 0, 0);
     contenido->addWidget(paneles);
@@ -162,13 +179,6 @@ TfrmGnOsgar::TfrmGnOsgar(TComponent *owner)
 
     ImageList2 = new TImageList(this);
     ImageList2->setObjectName(QStringLiteral("ImageList2"));
-    ppmNiveles = new TPopupMenu(this);
-    ppmNiveles->setObjectName(QStringLiteral("ppmNiveles"));
-    AdicionarNivel1 = nuevoItem(ppmNiveles, "AdicionarNivel1", QStringLiteral("Adicionar &Nivel..."), ShortCut(VK_INSERT, {}));
-    AdicionarSubNivel1 = nuevoItem(ppmNiveles, "AdicionarSubNivel1", QStringLiteral("Adicionar &SubNivel..."),
-                                   ShortCut(VK_INSERT, {ssCtrl}));
-    N8 = nuevoItem(ppmNiveles, "N8", QStringLiteral("-"), scNone);
-    Eliminar1 = nuevoItem(ppmNiveles, "Eliminar1", QStringLiteral("Eliminar"), ShortCut(VK_DELETE, {}));
     ppmNiveles->OnPopup = [this](TObject *sender) { ppmNivelesPopup(sender); };
     AdicionarNivel1->OnClick = [this](TObject *sender) { AdicionarNivel1Click(sender); };
     AdicionarSubNivel1->OnClick = [this](TObject *sender) { AdicionarSubNivel1Click(sender); };
@@ -182,27 +192,9 @@ TfrmGnOsgar::TfrmGnOsgar(TComponent *owner)
 
     DBGrid1->SetDataSource(DtmGnOsgar->dtsDepen);
     DBGrid1->SetOptions({dgTitles, dgColumnResize, dgTabs, dgRowSelect, dgConfirmDelete, dgCancelOnExit});
-    DBGrid1->SetTitleFont(QFont(QStringLiteral("Arial"), 8));
-    const struct {
-        const char *field;
-        const char *title;
-        int width;
-    } columnas[] = {{"rmt_osgar", "# ID", 48}, {"num_nive", "Nivel", 27}, {"cod_nive", "Cód. Nivel", 60}, {"nom_nive", "Nombre", 0}};
-    for (const auto &c : columnas) {
-        TColumn &column = DBGrid1->Columns().Add();
-        column.SetFieldName(QString::fromUtf8(c.field));
-        column.SetTitleCaption(QString::fromUtf8(c.title));
-        if (c.width > 0)
-            column.SetWidth(c.width);
-    }
 
-    SpeedButton5 = new TSpeedButton(PnlMenu);
-    SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));
-    SpeedButton5->setGeometry(591, 4, 28, 28);
-    SpeedButton5->SetFlat(true);
     SpeedButton5->SetGlyph(ModuleGlyph(TModuleGlyph::Search));
     SpeedButton5->SetNumGlyphs(2);
-    SpeedButton5->SetVisible(false);
     SpeedButton5->OnClick = [this](TObject *sender) { SpeedButton5Click(sender); };
     ZInfoAyuda1 = new TZInfoAyuda(this);
     ZInfoAyuda1->setObjectName(QStringLiteral("ZInfoAyuda1"));
@@ -317,26 +309,24 @@ void TfrmGnOsgar::dblcArbolClick(TObject *Sender)
     AdicionarNivel1->SetEnabled(false);
     AdicionarSubNivel1->SetEnabled(false);
 
-    dm.qryGrafica->Close();
-    dm.qryUnNivel->Close();
-    dm.qryDepen->Close();
-    dm.qryMasNivel->Close();
-    dm.qryGrafica->AfterScroll = nullptr;
-
-    dm.qryGrafica->ParamByName(QStringLiteral("COD_EMPR")).SetAsSmallInt(int16_t(dm.qryGnArbolcod_empr->AsInteger()));
-    dm.qryGrafica->ParamByName(QStringLiteral("IDE_ARBO")).SetAsString(dm.qryGnArbolide_arbo->AsString());
-    dm.qryGrafica->ParamByName(QStringLiteral("COD_ARBO")).SetAsInteger(dm.qryGnArbolcod_arbo->AsInteger());
-    dm.qryGrafica->Open();
-    dm.qryUnNivel->Open();
-
-    dtrNivel->Items().Clear();
-    if (dm.qryGrafica->RecordCount() != 0) {
-        dtrNivel->Construir();
-        adjuntarAfterScroll();
-    }
-    // The children and siblings of the row current now (an empty row's
-    // values when the tree has no node).
-    dm.qryGraficaAfterScroll(dm.qryGrafica);
+    // The chosen tree's nodes: the four queries closed, qryGrafica opened with
+    // the chosen row's parameters, then qryUnNivel.
+    const auto leer = [&dm] {
+        dm.qryGrafica->Close();
+        dm.qryUnNivel->Close();
+        dm.qryDepen->Close();
+        dm.qryMasNivel->Close();
+        const int16_t empresa = int16_t(dm.qryGnArbolcod_empr->AsInteger());
+        dm.qryGrafica->ParamByName(QStringLiteral("COD_EMPR")).SetAsSmallInt(empresa);
+        dm.qryGrafica->ParamByName(QStringLiteral("IDE_ARBO")).SetAsString(dm.qryGnArbolide_arbo->AsString());
+        dm.qryGrafica->ParamByName(QStringLiteral("COD_ARBO")).SetAsInteger(dm.qryGnArbolcod_arbo->AsInteger());
+        dm.qryGrafica->Open();
+        dm.qryUnNivel->Open();
+    };
+    // A tree without nodes leaves the handler detached.
+    reconstruirArbol(dtrNivel, {.leer = leer,
+                                .construir = [&dm] { return dm.qryGrafica->RecordCount() != 0; },
+                                .adjuntarSinNodos = false});
 }
 
 void TfrmGnOsgar::reglaSubNivel()
@@ -501,7 +491,7 @@ int32_t TfrmGnOsgar::BuscarIdeNivel(int32_t empresa, int32_t arbol, int32_t nive
     temporal->ParamByName(QStringLiteral("pnumnive")).SetAsSmallInt(int16_t(nivel));
     temporal->ParamByName(QStringLiteral("pcodnive")).SetAsSmallInt(int16_t(codigo));
     temporal->Open();
-    const TField *ideNive = temporal->Fields()[0];
+    const TField *ideNive = temporal->FieldByName(QStringLiteral("ide_nive"));
     return ideNive->IsNull() ? -1 : ideNive->AsInteger();
 }
 
@@ -545,15 +535,12 @@ void InsertarNivel(int32_t empresa, int32_t arbol, int32_t nivel, int32_t codigo
     // From here on the number is the one this add posted: another client may
     // have added a newer node of the company meanwhile.
     frmGnOsgar->dtrNivel->InsertarNodo(numero, anterior, nombre);
-    dm.qryGrafica->AfterScroll = nullptr;
-    dm.qryGrafica->Close();
-    dm.qryGrafica->Open();
-    frmGnOsgar->dtrNivel->Items().Clear();
-    frmGnOsgar->dtrNivel->Construir();
-    dm.qryGrafica->Locate(QStringLiteral("rmt_osgar"), numero);
-    dm.qryGnferul->Locate(QStringLiteral("cod_empr;rmt_osgar"), QVariantList{empresa, numero});
-    adjuntarAfterScroll();
-    abrirDependientes();
+    // The rebuilt tree stands on the new node.
+    const auto situar = [&dm, empresa, numero] {
+        dm.qryGrafica->Locate(QStringLiteral("rmt_osgar"), numero);
+        dm.qryGnferul->Locate(QStringLiteral("cod_empr;rmt_osgar"), QVariantList{empresa, numero});
+    };
+    reconstruirArbol(frmGnOsgar->dtrNivel, {.situar = situar});
 }
 
 void TfrmGnOsgar::Eliminar1Click(TObject *Sender)
@@ -579,14 +566,8 @@ void TfrmGnOsgar::Eliminar1Click(TObject *Sender)
     dm.qryGnferul->Close();
     dm.qryGnferul->Open();
 
-    dm.qryGrafica->AfterScroll = nullptr;
-    dm.qryGrafica->Close();
-    dm.qryGrafica->Open();
-    dtrNivel->Items().Clear();
-    if (!dm.qryGnArbolcod_arbo->IsNull() && !dm.qryGrafica->IsEmpty())
-        dtrNivel->Construir();
-    adjuntarAfterScroll();
     // Also after the last node went: the children and siblings of an empty
     // row, so nothing reads those of the deleted node.
-    abrirDependientes();
+    const auto construir = [&dm] { return !dm.qryGnArbolcod_arbo->IsNull() && !dm.qryGrafica->IsEmpty(); };
+    reconstruirArbol(dtrNivel, {.construir = construir});
 }

@@ -1,5 +1,6 @@
 #include "PgStatement.h"
 
+#include "AnswerColumn.h"
 #include "SqlTypes.h"
 
 #include <QDateTime>
@@ -152,6 +153,47 @@ QVariant valueOf(const char *text, int length, Oid type)
     }
 }
 
+// How a column of the answer reads one value's text form.
+struct Target {
+    Oid oid = 0;
+    // The last timestamp's text and what it became: often the same one row
+    // after row.
+    QByteArray lastText;
+    QVariant lastValue;
+};
+
+// One value of the text form, read as the Qt driver reads it, into its column.
+void appendValue(AnswerColumn &column, Target &target, const char *text, int length)
+{
+    switch (target.oid) {
+    case kInt2:
+    case kInt4: column.appendInteger(int(std::strtol(text, nullptr, 10))); return;
+    case kInt8:
+    case kOid: column.appendInteger(std::strtoll(text, nullptr, 10)); return;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric: column.appendReal(valueOf(text, length, target.oid).toDouble()); return;
+    case kTimestamp:
+    case kTimestampTz: {
+        const QByteArrayView raw(text, length);
+        if (target.lastText.isNull() || target.lastText != raw) {
+            target.lastText = raw.toByteArray();
+            target.lastValue = valueOf(text, length, target.oid);
+        }
+        if (target.lastValue.isNull())
+            column.appendNull();
+        else
+            column.appendDateTime(*static_cast<const QDateTime *>(target.lastValue.constData()));
+        return;
+    }
+    case kBool:
+    case kDate:
+    case kTime:
+    case kBytea: column.appendValue(valueOf(text, length, target.oid)); return;
+    default: column.appendUtf8(text, length); return;
+    }
+}
+
 } // namespace
 
 QByteArray PgPlaceholders(const QString &sql, int &count)
@@ -191,22 +233,15 @@ DataPacket PgSelect(PGconn *conn, const QString &sql, const QVariantList &values
     }
 
     DataPacket packet;
-    struct Target {
-        QVariantList *values = nullptr;
-        TFieldType type = ftUnknown;
-        Oid oid = 0;
-        std::unique_ptr<TextShare> texts;  // a text column
-        bool measure = false;              // a text column without a declared length
-        qsizetype longest = 1;
-    };
+    std::vector<AnswerColumn> columns;
     std::vector<Target> targets;
     bool described = false;
     const auto describe = [&](const PGresult *r) {
         described = true;
         const int columnCount = PQnfields(r);
         packet.columns.resize(columnCount);
-        packet.values.resize(columnCount);
         targets.resize(size_t(columnCount));
+        columns.reserve(size_t(columnCount));
         for (int i = 0; i < columnCount; ++i) {
             // The length as the Qt driver gives it: the size of a fixed-size
             // type, the declared length of a character type.
@@ -214,16 +249,8 @@ DataPacket PgSelect(PGconn *conn, const QString &sql, const QVariantList &values
             const int modifier = PQfmod(r, i);
             if (length < 0 && modifier >= 4)
                 length = modifier - 4;
-            const ColumnData column = ColumnFromPgType(QString::fromUtf8(PQfname(r, i)), int(PQftype(r, i)), length);
-            packet.columns[i] = column;
-            Target &t = targets[size_t(i)];
-            t.values = &packet.values[i];
-            t.type = column.type;
-            t.oid = PQftype(r, i);
-            if (column.type == ftString || column.type == ftFixedChar) {
-                t.texts = std::make_unique<TextShare>();
-                t.measure = column.size <= 0;
-            }
+            columns.emplace_back(ColumnFromPgType(QString::fromUtf8(PQfname(r, i)), int(PQftype(r, i)), length));
+            targets[size_t(i)].oid = PQftype(r, i);
         }
     };
 
@@ -239,24 +266,16 @@ DataPacket PgSelect(PGconn *conn, const QString &sql, const QVariantList &values
             if (tooLarge)
                 break;
             for (size_t i = 0; i < targets.size(); ++i) {
-                Target &t = targets[i];
+                AnswerColumn &column = columns[i];
                 if (PQgetisnull(r.get(), 0, int(i))) {
-                    t.values->emplaceBack();
+                    column.appendNull();
                     bytes += SqlLimits::ValueBytes(0);
                     continue;
                 }
+                const char *text = PQgetvalue(r.get(), 0, int(i));
                 const int length = PQgetlength(r.get(), 0, int(i));
                 bytes += SqlLimits::ValueBytes(length);
-                QVariant &kept =
-                    AppendSettled(*t.values, valueOf(PQgetvalue(r.get(), 0, int(i)), length, t.oid), t.type);
-                if (t.texts && kept.typeId() == QMetaType::QString) {
-                    QString &s = *static_cast<QString *>(kept.data());
-                    t.texts->share(s);
-                    if (t.measure)
-                        t.longest = std::max(t.longest, s.size());
-                } else if (t.measure && !kept.isNull()) {
-                    t.longest = std::max(t.longest, TextLength(kept));
-                }
+                appendValue(column, targets[i], text, length);
             }
             ++packet.rowCount;
             if (bytes > limits.answerBytes) {
@@ -289,13 +308,9 @@ DataPacket PgSelect(PGconn *conn, const QString &sql, const QVariantList &values
     if (!error.isNull())
         failed(conn, state == kQueryCanceled ? limits.TimeExceeded() : error);
 
-    for (size_t i = 0; i < targets.size(); ++i) {
-        const Target &t = targets[i];
-        if (t.type == ftUnknown)
-            SettleColumn(packet.columns[qsizetype(i)], packet.values[qsizetype(i)]);
-        else if (t.measure)
-            packet.columns[qsizetype(i)].size = int(t.longest);
-    }
+    packet.values.reserve(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i)
+        packet.values.push_back(columns[i].finish(packet.columns[qsizetype(i)]));
     return packet;
 }
 

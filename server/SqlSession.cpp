@@ -1,5 +1,6 @@
 #include "SqlSession.h"
 
+#include "AnswerColumn.h"
 #include "PgStatement.h"
 #include "SqlTypes.h"
 #include "SqlValues.h"
@@ -135,31 +136,100 @@ int pastDeadline(void *deadline)
     return static_cast<QDeadlineTimer *>(deadline)->hasExpired() ? 1 : 0;
 }
 
-DataPacket sqliteSelect(sqlite3 *db, const QString &sql, const QVariantList &values, const SqlLimits &limits)
+} // namespace
+
+// The reading statements of one SQLite connection, each prepared once for its
+// text, found to be one statement that reads, and kept for the next time with
+// the columns its answers have.
+struct SqliteStatements {
+    struct Prepared {
+        sqlite3_stmt *statement = nullptr;
+        QVector<ColumnData> columns;  // from the declared types, once the statement has run
+        int preparedAgain = -1;       // the times SQLite had prepared it again then
+    };
+
+    explicit SqliteStatements(sqlite3 *handle) : db(handle) {}
+    ~SqliteStatements() { clear(); }
+    SqliteStatements(const SqliteStatements &) = delete;
+    SqliteStatements &operator=(const SqliteStatements &) = delete;
+
+    void clear()
+    {
+        for (const Prepared &p : std::as_const(kept))
+            sqlite3_finalize(p.statement);
+        kept.clear();
+    }
+
+    Prepared &prepared(const QString &sql)
+    {
+        if (const auto it = kept.find(sql); it != kept.end())
+            return *it;
+        sqlite3_stmt *statement = nullptr;
+        const void *tail = nullptr;
+        const int rc =
+            sqlite3_prepare16_v2(db, sql.constData(), int((sql.size() + 1) * sizeof(QChar)), &statement, &tail);
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owned(statement, sqlite3_finalize);
+        if (rc != SQLITE_OK)
+            sqliteFailed(sqliteError(db, "Unable to execute statement", QSqlError::StatementError, rc));
+        if (tail && !QStringView(static_cast<const QChar *>(tail)).trimmed().isEmpty())
+            sqliteFailed(sqliteError(db, "Unable to execute multiple statements at a time", QSqlError::StatementError,
+                                     SQLITE_MISUSE));
+        if (!statement)
+            throw EDatabaseError(QStringLiteral("The SQLite statement cannot be inspected"));
+        if (!sqlite3_stmt_readonly(statement))
+            throw EDatabaseError(QStringLiteral("Only a statement that reads is accepted here"));
+        // The module sends a few dozen texts; anything beyond is not kept long.
+        if (kept.size() >= 64)
+            clear();
+        return *kept.insert(sql, {owned.release(), {}});
+    }
+
+    // The columns of the statement's answer, as their declared types make them.
+    static const QVector<ColumnData> &columnsOf(Prepared &p)
+    {
+        sqlite3_stmt *const stmt = p.statement;
+        const int count = sqlite3_column_count(stmt);
+        const int again = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (p.columns.size() != count || p.preparedAgain != again) {
+            p.preparedAgain = again;
+            p.columns.clear();
+            for (int i = 0; i < count; ++i) {
+                const QString name =
+                    QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(stmt, i))).remove(u'"');
+                const char *declared = sqlite3_column_decltype(stmt, i);
+                p.columns << ColumnFromDeclaredType(name, declared ? QString::fromUtf8(declared) : QString());
+            }
+        }
+        return p.columns;
+    }
+
+    sqlite3 *db;
+    QHash<QString, Prepared> kept;
+};
+
+namespace {
+
+DataPacket sqliteSelect(SqliteStatements &statements, const QString &sql, const QVariantList &values,
+                        const SqlLimits &limits)
 {
+    sqlite3 *const db = statements.db;
+    QDeadlineTimer deadline(std::chrono::seconds(limits.statementSeconds));
+    sqlite3_progress_handler(db, 1000, pastDeadline, &deadline);
+    // The statement is left reset, and the time limit taken off, whatever happens.
     struct Statement {
         sqlite3 *db = nullptr;
         sqlite3_stmt *handle = nullptr;
         ~Statement()
         {
-            sqlite3_finalize(handle);
+            if (handle)
+                sqlite3_reset(handle);
             sqlite3_progress_handler(db, 0, nullptr, nullptr);
         }
     } statement{db};
-    QDeadlineTimer deadline(std::chrono::seconds(limits.statementSeconds));
-    sqlite3_progress_handler(db, 1000, pastDeadline, &deadline);
-    const void *tail = nullptr;
-    int rc = sqlite3_prepare16_v2(db, sql.constData(), int((sql.size() + 1) * sizeof(QChar)), &statement.handle, &tail);
-    if (rc != SQLITE_OK)
-        sqliteFailed(sqliteError(db, "Unable to execute statement", QSqlError::StatementError, rc));
-    if (tail && !QStringView(static_cast<const QChar *>(tail)).trimmed().isEmpty())
-        sqliteFailed(sqliteError(db, "Unable to execute multiple statements at a time", QSqlError::StatementError,
-                                 SQLITE_MISUSE));
+    SqliteStatements::Prepared &prepared = statements.prepared(sql);
+    statement.handle = prepared.statement;
     sqlite3_stmt *const stmt = statement.handle;
-    if (!stmt)
-        throw EDatabaseError(QStringLiteral("The SQLite statement cannot be inspected"));
-    if (!sqlite3_stmt_readonly(stmt))
-        throw EDatabaseError(QStringLiteral("Only a statement that reads is accepted here"));
+    int rc = SQLITE_OK;
     if (sqlite3_bind_parameter_count(stmt) != values.size())
         sqliteFailed(QSqlError(QCoreApplication::translate("QSQLiteResult", "Parameter count mismatch"), QString(),
                                QSqlError::StatementError));
@@ -170,48 +240,20 @@ DataPacket sqliteSelect(sqlite3 *db, const QString &sql, const QVariantList &val
     }
 
     DataPacket packet;
-    const int columnCount = sqlite3_column_count(stmt);
-    packet.columns.resize(columnCount);
-    packet.values.resize(columnCount);
-    struct Target {
-        QVariantList *values = nullptr;
-        TFieldType type = ftUnknown;
-        bool narrow = false;  // a 16- or 32-bit integer column
-        std::unique_ptr<TextShare> texts;  // a text column
-        bool measure = false;              // a text column without a declared length
-        qsizetype longest = 1;
-        // Another column's last text and what it became: dates and times
-        // come as texts, often the same one row after row.
-        QString lastText;
-        QVariant lastValue;
-        bool hasLast = false;
-    };
-    std::vector<Target> targets(static_cast<size_t>(columnCount));
-    for (int i = 0; i < columnCount; ++i) {
-        const QString name =
-            QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(stmt, i))).remove(u'"');
-        const char *declared = sqlite3_column_decltype(stmt, i);
-        const ColumnData column = ColumnFromDeclaredType(name, declared ? QString::fromUtf8(declared) : QString());
-        packet.columns[i] = column;
-        Target &t = targets[size_t(i)];
-        t.values = &packet.values[i];
-        t.type = column.type;
-        t.narrow = column.type == ftSmallint || column.type == ftInteger;
-        if (column.type == ftString || column.type == ftFixedChar) {
-            t.texts = std::make_unique<TextShare>();
-            t.measure = column.size <= 0;
-        }
-    }
-
-    // A value the way the driver reads it, settled as any other.
-    const auto settle = [](Target &t, QVariant &&value) {
-        const QVariant &kept = AppendSettled(*t.values, std::move(value), t.type);
-        if (t.measure && !kept.isNull())
-            t.longest = std::max(t.longest, TextLength(kept));
-    };
+    std::vector<AnswerColumn> columns;
+    int columnCount = -1;
     qint64 bytes = 0;
     for (;;) {
         rc = sqlite3_step(stmt);
+        // The columns once the statement has run: prepared again after a
+        // change of the schema, it may answer others.
+        if (columnCount < 0 && (rc == SQLITE_ROW || rc == SQLITE_DONE)) {
+            const QVector<ColumnData> &declared = SqliteStatements::columnsOf(prepared);
+            columnCount = int(declared.size());
+            packet.columns.resize(columnCount);
+            for (const ColumnData &column : declared)
+                columns.emplace_back(column);
+        }
         if (rc == SQLITE_DONE)
             break;
         if (rc == SQLITE_INTERRUPT && deadline.hasExpired())
@@ -231,52 +273,32 @@ DataPacket sqliteSelect(sqlite3 *db, const QString &sql, const QVariantList &val
             sqliteFailed(error);
         }
         for (int i = 0; i < columnCount; ++i) {
-            Target &t = targets[size_t(i)];
-            const int type = sqlite3_column_type(stmt, i);
-            bytes += SqlLimits::ValueBytes(type == SQLITE_BLOB ? sqlite3_column_bytes(stmt, i)
-                                           : type == SQLITE_TEXT ? sqlite3_column_bytes16(stmt, i)
-                                                                 : 0);
-            switch (type) {
+            AnswerColumn &column = columns[size_t(i)];
+            switch (sqlite3_column_type(stmt, i)) {
             case SQLITE_NULL:
-                t.values->emplaceBack();
+                bytes += SqlLimits::ValueBytes(0);
+                column.appendNull();
                 break;
-            case SQLITE_INTEGER: {
-                const qlonglong n = sqlite3_column_int64(stmt, i);
-                if (t.narrow && n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
-                    t.values->emplaceBack(int(n));
-                else if (t.type == ftLargeint || t.type == ftUnknown)
-                    t.values->emplaceBack(n);
-                else
-                    settle(t, QVariant(n));
+            case SQLITE_INTEGER:
+                bytes += SqlLimits::ValueBytes(0);
+                column.appendInteger(sqlite3_column_int64(stmt, i));
                 break;
-            }
-            case SQLITE_FLOAT: {
-                const double d = sqlite3_column_double(stmt, i);
-                if (t.type == ftFloat || t.type == ftUnknown)
-                    t.values->emplaceBack(d);
-                else
-                    settle(t, QVariant(d));
+            case SQLITE_FLOAT:
+                bytes += SqlLimits::ValueBytes(0);
+                column.appendReal(sqlite3_column_double(stmt, i));
+                break;
+            case SQLITE_BLOB: {
+                const auto *blob = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+                const int size = sqlite3_column_bytes(stmt, i);
+                bytes += SqlLimits::ValueBytes(size);
+                column.appendValue(QVariant(QByteArray(blob, size)));
                 break;
             }
-            case SQLITE_BLOB:
-                settle(t, QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
-                                              sqlite3_column_bytes(stmt, i))));
-                break;
             default: {
                 const auto *chars = static_cast<const QChar *>(sqlite3_column_text16(stmt, i));
-                const qsizetype size = sqlite3_column_bytes16(stmt, i) / qsizetype(sizeof(QChar));
-                if (t.texts) {
-                    t.values->emplaceBack(t.texts->take(chars, size));
-                    if (t.measure)
-                        t.longest = std::max(t.longest, size);
-                } else if (t.hasLast && QStringView(t.lastText) == QStringView(chars, size)) {
-                    t.values->append(t.lastValue);
-                } else {
-                    t.lastText = QString(chars, size);
-                    settle(t, QVariant(t.lastText));
-                    t.lastValue = t.values->constLast();
-                    t.hasLast = true;
-                }
+                const int size = sqlite3_column_bytes16(stmt, i);
+                bytes += SqlLimits::ValueBytes(size);
+                column.appendText(QStringView(chars, size / qsizetype(sizeof(QChar))));
                 break;
             }
             }
@@ -286,13 +308,9 @@ DataPacket sqliteSelect(sqlite3 *db, const QString &sql, const QVariantList &val
             throw EDatabaseError(limits.AnswerExceeded());
     }
 
-    for (int i = 0; i < columnCount; ++i) {
-        const Target &t = targets[size_t(i)];
-        if (t.type == ftUnknown)
-            SettleColumn(packet.columns[i], packet.values[i]);
-        else if (t.measure)
-            packet.columns[i].size = int(t.longest);
-    }
+    packet.values.reserve(size_t(columnCount));
+    for (int i = 0; i < columnCount; ++i)
+        packet.values.push_back(columns[size_t(i)].finish(packet.columns[i]));
     return packet;
 }
 
@@ -405,6 +423,7 @@ SqlSession::~SqlSession()
 {
     if (inTransaction_)
         Rollback();
+    statements_.reset();
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName_);
@@ -540,8 +559,10 @@ DataPacket SqlSession::Select(const QString &sql, const QVariantList &values)
         sqlite3 *handle = sqliteHandle(db_);
         if (!handle)
             throw EDatabaseError(QStringLiteral("The SQLite connection cannot be inspected"));
+        if (!statements_ || statements_->db != handle)
+            statements_ = std::make_unique<SqliteStatements>(handle);
         try {
-            return sqliteSelect(handle, sql, values, limits_);
+            return sqliteSelect(*statements_, sql, values, limits_);
         } catch (const SqliteFailure &failure) {
             fail(QString(), failure.error);
         }

@@ -1,7 +1,8 @@
 #pragma once
 // One SQL connection of the server to its database, SQLite or PostgreSQL,
 // chosen by the sign-on. Every statement is prepared and its values bound by
-// position; answers come back as a DataPacket typed from the columns' declared
+// position (on SQLite a reading statement is prepared once per text and
+// kept); answers come back as a DataPacket typed from the columns' declared
 // types. The password serves only to open the connection: it is kept nowhere
 // after that and appears in no message.
 
@@ -12,7 +13,11 @@
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
+
 enum class SqlEngine { SQLite, PostgreSQL };
+
+struct SqliteStatements;
 
 // The engine a sign-on's protocol names ("SQLITE", "POSTGRESQL", any case; an
 // empty protocol is SQLite). Raises EConnectionError for any other protocol.
@@ -78,6 +83,7 @@ private:
     QSqlDatabase db_;
     SqlLimits limits_;
     bool inTransaction_ = false;
+    std::unique_ptr<SqliteStatements> statements_;  // the reading statements prepared on SQLite
 };
 
 // Rolls an open transaction back unless it was committed.

@@ -4,6 +4,7 @@
 #include "data/AppServer.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 // A statement with each :name marker replaced by '?', and the values to bind
@@ -15,4 +16,13 @@ struct BoundStatement {
     QString sql;
     QVariantList values;
 };
+
+// A statement's markers, found once for every request that sends it.
+struct MarkedStatement {
+    QString sql;        // with '?' in place of each marker
+    QStringList names;  // the marker at each position, as written
+};
+MarkedStatement MarkStatement(const QString &text);
+
+BoundStatement BindParams(const MarkedStatement &statement, const QVector<ParamData> &params);
 BoundStatement BindParams(const QString &text, const QVector<ParamData> &params);

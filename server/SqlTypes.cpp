@@ -233,16 +233,6 @@ void SettleValue(QVariant &value, TFieldType type)
         value = ToFieldValue(value, type);
 }
 
-QVariant &AppendSettled(QVariantList &values, QVariant &&value, TFieldType type)
-{
-    int n = 0;
-    if (narrowInteger(value, type, n))
-        return values.emplaceBack(n);
-    if (settled(value, type))
-        return values.emplaceBack(std::move(value));
-    return values.emplaceBack(ToFieldValue(value, type));
-}
-
 qsizetype TextLength(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QString)

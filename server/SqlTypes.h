@@ -26,10 +26,6 @@ void SettleColumn(ColumnData &column, QVariantList &values);
 // ToFieldValue makes of it, a null being an invalid QVariant. A value that
 // already has the type's representation is kept as it is.
 void SettleValue(QVariant &value, TFieldType type);
-// Appends a value that is not null to a column's values as SettleValue
-// leaves it, moving it in when it already has the type's representation.
-// Returns the value appended.
-QVariant &AppendSettled(QVariantList &values, QVariant &&value, TFieldType type);
 // The characters of a value read as text.
 qsizetype TextLength(const QVariant &value);
 

@@ -121,18 +121,30 @@ ZGnOsgarDmr::ZGnOsgarDmr(const SignOn &signOn)
 
 ZGnOsgarDmr::~ZGnOsgarDmr() = default;
 
+const MarkedStatement &ZGnOsgarDmr::statementOf(const QString &provider, bool ownQuery, const QString &commandText)
+{
+    const QString key = provider + u'\n' + commandText;
+    if (const auto it = statements_.constFind(key); it != statements_.constEnd())
+        return *it;
+    QString text;
+    if (ownQuery) {
+        if (!Trim(commandText).isEmpty())
+            throw EDatabaseError(QStringLiteral("Provider %1 takes no command text").arg(provider));
+        text = kNivelesQuery;
+    } else {
+        text = ModuleStatement(provider, commandText);
+    }
+    // The module sends a few dozen texts; anything beyond is not kept long.
+    if (statements_.size() >= 64)
+        statements_.clear();
+    return *statements_.insert(key, MarkStatement(text));
+}
+
 DataPacket ZGnOsgarDmr::GetRecords(const FetchRequest &request)
 {
     const Provider &provider = findProvider(request.provider);
-    QString text;
-    if (provider.ownQuery) {
-        if (!Trim(request.commandText).isEmpty())
-            throw EDatabaseError(QStringLiteral("Provider %1 takes no command text").arg(provider.name));
-        text = kNivelesQuery;
-    } else {
-        text = ModuleStatement(provider.name, request.commandText);
-    }
-    const BoundStatement statement = BindParams(text, request.params);
+    const MarkedStatement &marked = statementOf(provider.name.toString(), provider.ownQuery, request.commandText);
+    const BoundStatement statement = BindParams(marked, request.params);
     return session_->Select(statement.sql, statement.values);
 }
 
@@ -249,9 +261,8 @@ void ZGnOsgarDmr::Invoke(const QString &method, QVariantList &args)
     const DataPacket path = session_->Select(
         QStringLiteral("SELECT nom_menu FROM gn_progr WHERE cod_prog = ? ORDER BY ord_menu"), {program});
     TStringList steps;
-    if (!path.values.isEmpty())
-        for (const QVariant &step : path.values.first())
-            steps.Add(step.toString());
+    for (int r = 0; r < path.rowCount; ++r)
+        steps.Add(path.values[0].value(r).toString());
     args[4] = QVariantList{steps.CommaText()};
 }
 

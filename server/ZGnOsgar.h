@@ -8,8 +8,10 @@
 // ZGNOSGAR_SERVER_NAME and ZGNOSGAR_SERVER_GUID; connections activate it from
 // there.
 
+#include "SqlText.h"
 #include "data/AppServer.h"
 
+#include <QHash>
 #include <memory>
 
 class SqlSession;
@@ -38,7 +40,12 @@ public:
     void Invoke(const QString &method, QVariantList &args) override;
 
 private:
+    // The statement that a provider runs for a command text, its markers
+    // found, once for every request that sends the same text.
+    const MarkedStatement &statementOf(const QString &provider, bool ownQuery, const QString &commandText);
+
     std::unique_ptr<SqlSession> session_;
+    QHash<QString, MarkedStatement> statements_;  // by provider and command text
 };
 
 // Registers the server class; the library does it when it loads, and doing it

@@ -80,7 +80,7 @@ bool holdsSchema(SqlSession &session, bool anyTable)
                             : QStringLiteral("SELECT count(*) FROM information_schema.tables "
                                              "WHERE table_schema = current_schema() AND table_name IN (%1)");
     const DataPacket answer = session.Select(sql.arg(marks), values);
-    return answer.rowCount > 0 && answer.values[0][0].toInt() > 0;
+    return answer.rowCount > 0 && answer.values[0].value(0).toInt() > 0;
 }
 
 void fill(SqlSession &session, bool demo, bool dropFirst)
@@ -119,7 +119,7 @@ std::optional<bool> pgDatabaseListed(const SignOn &signOn)
         SqlSession maintenance(withDatabase(signOn, QStringLiteral("postgres")), SqlSession::Open::Existing);
         const DataPacket answer = maintenance.Select(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"),
                                                      {signOn.alias.trimmed()});
-        return answer.values[0][0].toInt() > 0;
+        return answer.values[0].value(0).toInt() > 0;
     } catch (const EDatabaseError &) {
         return std::nullopt;
     }

@@ -32,22 +32,20 @@ namespace {
 // The host's options: the database options (zgnosgar-db's too), then its own.
 const Program &program()
 {
-    static const Program p = [] {
-        Program p{
-            .name = QStringLiteral("zembal-host"),
-            .usage = QStringLiteral("Usage: zembal-host [USER [COMPANY [PERMISSIONS]]] [options]"),
-            .about = QStringLiteral(
-                "Loads libCGnosgar.so and starts the level association module in a window of its own; it needs a "
-                "display.\n"
-                "USER is the user code (default ADMIN), COMPANY the code of the company to start on (default: the "
-                "company marked as default), PERMISSIONS the user's permission letters: an N at --permission-position "
-                "+ 1 or + 2 refuses adding levels. They come before any option: the module reads the permission "
-                "letters from the third argument of the command line.\n"
-                "Without --database the program works on the demo database demo.db in the user's data folder, "
-                "created on its first run; on PostgreSQL on the database zembal. A PostgreSQL database that does not "
-                "exist is created with the demo data."),
-            .options = DatabaseOptions()};
-        p.options += QList<OptionSpec>{
+    static const Program p = DatabaseProgram({
+        .name = QStringLiteral("zembal-host"),
+        .usage = QStringLiteral("Usage: zembal-host [USER [COMPANY [PERMISSIONS]]] [options]"),
+        .about = QStringLiteral(
+            "Loads libCGnosgar.so and starts the level association module in a window of its own; it needs a "
+            "display.\n"
+            "USER is the user code (default ADMIN), COMPANY the code of the company to start on (default: the "
+            "company marked as default), PERMISSIONS the user's permission letters: an N at --permission-position "
+            "+ 1 or + 2 refuses adding levels. They come before any option: the module reads the permission "
+            "letters from the third argument of the command line.\n"
+            "Without --database the program works on the demo database demo.db in the user's data folder, "
+            "created on its first run; on PostgreSQL on the database zembal. A PostgreSQL database that does not "
+            "exist is created with the demo data."),
+        .options = {
             {.name = QStringLiteral("params"), .value = QStringLiteral("TEXT"),
              .help = QStringLiteral("The module's free parameter text: tree identifier, program name, caption"),
              .defaultValue = QStringLiteral("CC GNOSGAR \"Asociación de Niveles\"")},
@@ -69,10 +67,7 @@ const Program &program()
                                     "say why and exit with status 1")},
             {.name = QStringLiteral("grab"), .value = QStringLiteral("FILE"),
              .help = QStringLiteral("Save a picture of the window to FILE once it shows, then exit")},
-            {.name = QStringLiteral("help"), .help = QStringLiteral("Show this help and exit")},
-        };
-        return p;
-    }();
+        }});
     return p;
 }
 

@@ -63,41 +63,30 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent *owner)
     pnlPrograma = ui_->pnlPrograma;
     pnlMotor = ui_->pnlMotor;
 
-    // The main menu.
-    MMnFrm = new TMainMenu(this);
-    MMnFrm->setObjectName(QStringLiteral("MMnFrm"));
+    // The main menu: the platform's items in place of the designed actions;
+    // uic sets a menu bar in place only on a main window.
+    MMnFrm = ui_->MMnFrm;
     layout()->setMenuBar(MMnFrm);
-    const auto item = [this](TMenuItem *&member, const char *name, const QString &caption, TShortCut shortCut,
-                             void (TfrmFormaMaestro::*handler)(TObject *)) {
-        member = new TMenuItem(this);
-        member->setObjectName(QString::fromLatin1(name));
-        member->SetCaption(caption);
-        member->SetShortCut(shortCut);
+    const auto item = [this](QAction *&designed, void (TfrmFormaMaestro::*handler)(TObject *)) {
+        TMenuItem *member = zforms::TakeMenuItem(designed);
         if (handler)
             member->OnClick = [this, handler](TObject *Sender) { (this->*handler)(Sender); };
         return member;
     };
-    MMnFrm->Add(item(Archivo1, "Archivo1", QStringLiteral("&Archivo"), scNone, nullptr));
-    Archivo1->Add(item(Imprimir3, "Imprimir3", QStringLiteral("Vista &Preliminar"), scNone,
-                       &TfrmFormaMaestro::Imprimir3Click));
-    Archivo1->Add(item(PrepararPgina1, "PrepararPgina1", QStringLiteral("Preparar &Página..."), scNone,
-                       &TfrmFormaMaestro::PrepararPgina1Click));
-    Archivo1->Add(item(N1, "N1", QStringLiteral("-"), scNone, nullptr));
-    Archivo1->Add(item(Imprimir1, "Imprimir1", QStringLiteral("&Imprimir"), ShortCut('P', {ssCtrl}),
-                       &TfrmFormaMaestro::Imprimir1Click));
-    MMnFrm->Add(item(Edicion1, "Edicion1", QStringLiteral("&Edición"), scNone, nullptr));
-    Edicion1->Add(item(QBE1, "QBE1", QStringLiteral("Consulta por &Ejemplo"), scNone, &TfrmFormaMaestro::QBE1Click));
-    Edicion1->Add(item(Tabla1, "Tabla1", QStringLiteral("&Tabla"), scNone, &TfrmFormaMaestro::Tabla1Click));
-    QBE1->SetChecked(false);
-    Tabla1->SetChecked(false);
+    Imprimir3 = item(ui_->Imprimir3, &TfrmFormaMaestro::Imprimir3Click);
+    PrepararPgina1 = item(ui_->PrepararPgina1, &TfrmFormaMaestro::PrepararPgina1Click);
+    N1 = item(ui_->N1, nullptr);
+    Imprimir1 = item(ui_->Imprimir1, &TfrmFormaMaestro::Imprimir1Click);
+    QBE1 = item(ui_->QBE1, &TfrmFormaMaestro::QBE1Click);
+    Tabla1 = item(ui_->Tabla1, &TfrmFormaMaestro::Tabla1Click);
+    Archivo1 = zforms::TakeSubmenu(ui_->Archivo1);
+    Edicion1 = zforms::TakeSubmenu(ui_->Edicion1);
 
     // The tool bar.
     spbPreview->SetGlyph(ZGlyphPixmap(ZGlyph::Preview));
     spbReporte->SetGlyph(ZGlyphPixmap(ZGlyph::Print));
     SpeedButton2->SetGlyph(ZGlyphPixmap(ZGlyph::Qbe));
     SpeedButton4->SetGlyph(ZGlyphPixmap(ZGlyph::Table));
-    SpeedButton2->setCheckable(true);
-    SpeedButton4->setCheckable(true);
     spbPreview->OnClick = [this](TObject *Sender) { spbPreviewClick(Sender); };
     spbReporte->OnClick = [this](TObject *Sender) { spbReporteClick(Sender); };
     SpeedButton2->OnClick = [this](TObject *Sender) { SpeedButton2Click(Sender); };
@@ -106,10 +95,7 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent *owner)
     ComboEmpresa->OnChange = [this](TObject *Sender) { cmbEmpresaChange(Sender); };
     ImgZembal->SetPicture(ZembalLogo(QSize(182, 61)));
 
-    // The form view shows until the table view is asked for; query by
-    // example when asked for.
-    DBGFrm->setVisible(false);
-    DBQbe1->setVisible(false);
+    // The scroll box watches its contents from now on.
     ScBFrm->Contents();
 
     // Non-visual components.
@@ -123,7 +109,6 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent *owner)
     DBEUsuario->SetDataSource(dtsFrm);
     DBEFecha->SetDataSource(dtsFrm);
     dbrgAuditor->SetDataSource(dtsFrm);
-    dbrgAuditor->SetReadOnly(true);
     if (QLayout *l = dbrgAuditor->layout())
         l->setContentsMargins(8, 2, 8, 2);
 
@@ -136,7 +121,7 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent *owner)
     CdsGnEmpre->SetRemoteServer(DCOMCnction);
     for (const QString &line : kSqlEmpresas)
         CdsGnEmpre->SQL().Add(line);
-    const QVector<TField *> fields = CdsGnEmpre->DefineFields({
+    CdsGnEmpre->DefineFields({
         {.name = QStringLiteral("COD_EMPR"), .type = ftSmallint, .displayLabel = QStringLiteral("Código"),
          .providerFlags = pfInUpdate | pfInWhere | pfInKey, .objectName = QStringLiteral("CdsGnEmpreCOD_EMPR")},
         {.name = QStringLiteral("NOM_EMPR"), .type = ftString, .size = 100, .displayLabel = QStringLiteral("Empresa"),
@@ -146,10 +131,10 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent *owner)
         {.name = QStringLiteral("EMP_DEFA"), .type = ftString, .size = 1,
          .displayLabel = QStringLiteral("Por Defecto"), .objectName = QStringLiteral("CdsGnEmpreEMP_DEFA")},
     });
-    CdsGnEmpreCOD_EMPR = fields[0];
-    CdsGnEmpreNOM_EMPR = fields[1];
-    CdsGnEmpreNIT_EMPR = fields[2];
-    CdsGnEmpreEMP_DEFA = fields[3];
+    CdsGnEmpreCOD_EMPR = CdsGnEmpre->FieldByName(QStringLiteral("COD_EMPR"));
+    CdsGnEmpreNOM_EMPR = CdsGnEmpre->FieldByName(QStringLiteral("NOM_EMPR"));
+    CdsGnEmpreNIT_EMPR = CdsGnEmpre->FieldByName(QStringLiteral("NIT_EMPR"));
+    CdsGnEmpreEMP_DEFA = CdsGnEmpre->FieldByName(QStringLiteral("EMP_DEFA"));
 }
 
 TfrmFormaMaestro::~TfrmFormaMaestro() = default;

@@ -5,15 +5,6 @@
 
 #include <QHBoxLayout>
 
-namespace {
-
-[[noreturn]] void outOfBounds(int index)
-{
-    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-}
-
-} // namespace
-
 TZembalDBgrid::TZembalDBgrid(QWidget *parent) : TDBGrid(parent)
 {
     setAlternatingRowColors(true);
@@ -103,22 +94,19 @@ void TZNavegador::updateButtons()
 
 QString TZComboBox::TItems::operator[](int index) const
 {
-    if (index < 0 || index >= Count())
-        outOfBounds(index);
+    CheckListIndex(index, Count());
     return combo_.itemText(index);
 }
 
 void TZComboBox::TItems::Insert(int index, const QString &item)
 {
-    if (index < 0 || index > Count())
-        outOfBounds(index);
+    CheckListIndex(index, Count() + 1);
     combo_.insertItem(index, item);
 }
 
 void TZComboBox::TItems::Delete(int index)
 {
-    if (index < 0 || index >= Count())
-        outOfBounds(index);
+    CheckListIndex(index, Count());
     combo_.removeItem(index);
 }
 

@@ -6,10 +6,15 @@ XClientDataSet::~XClientDataSet() = default;
 
 QString XClientDataSet::CommandText() const
 {
-    QString text;
-    for (const QString &line : sql_.Items())
-        text += line + QStringLiteral("\r\n");
-    return text;
+    // Joined again only when the lines changed (a changed list is a copy of
+    // its own, so the comparison of unchanged lines costs nothing).
+    if (sql_.Items() != joinedLines_ || joinedLines_.isEmpty()) {
+        joinedLines_ = sql_.Items();
+        joined_.clear();
+        for (const QString &line : joinedLines_)
+            joined_ += line + QStringLiteral("\r\n");
+    }
+    return joined_;
 }
 
 void XClientDataSet::SetCommandText(const QString &text)

@@ -38,6 +38,8 @@ protected:
 
 private:
     TStringList sql_;
+    mutable QStringList joinedLines_;  // the lines joined last
+    mutable QString joined_;
     int company_ = 0;
     QString xMainTable_;
     bool xAuditFields_ = true;

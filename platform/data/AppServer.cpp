@@ -1,9 +1,36 @@
 #include "data/AppServer.h"
 
+#include "data/DBValues.h"
 #include "rtl/Exceptions.h"
 
 #include <QHash>
 #include <mutex>
+
+DataPacket::DataPacket(QVector<ColumnData> columnsGiven, const QVector<QVariantList> &columnValues, int rows)
+    : columns(std::move(columnsGiven))
+{
+    SetValues(columnValues);
+    rowCount = rows;
+}
+
+void DataPacket::SetValues(const QVector<QVariantList> &columnValues)
+{
+    values.clear();
+    for (qsizetype c = 0; c < columnValues.size(); ++c) {
+        const QVariantList &list = columnValues[c];
+        TFieldType type = c < columns.size() ? columns[c].type : ftUnknown;
+        if (type == ftUnknown) {
+            type = dbvalues::InferType(list);
+            if (c < columns.size())
+                columns[c].type = type;
+        }
+        dbstore::Column column(type);
+        for (const QVariant &v : list)
+            column.append(dbvalues::Coerce(v, type));
+        values.push_back(std::move(column));
+    }
+    rowCount = columnValues.isEmpty() ? 0 : int(columnValues.first().size());
+}
 
 namespace {
 struct Entry {

@@ -5,25 +5,15 @@
 // and late-bound method calls. The transport sits behind IAppServer, so an
 // in-process server and a remote one look the same to a dataset.
 
+#include "data/DBStore.h"
+#include "data/FieldType.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <functional>
 #include <memory>
-
-enum TFieldType {
-    ftUnknown,
-    ftSmallint,   // 16-bit integer
-    ftInteger,    // 32-bit integer
-    ftLargeint,   // 64-bit integer
-    ftFloat,
-    ftBoolean,
-    ftString,     // text of a length
-    ftFixedChar,  // text of a fixed width
-    ftDateTime,
-    ftBlob,       // bytes; a picture is a blob
-    ftGraphic,
-};
+#include <vector>
 
 // A parameter as it travels: a null QVariant is SQL NULL.
 struct ParamData {
@@ -38,12 +28,25 @@ struct ColumnData {
     int size = 0;  // characters of a text column; 0 otherwise
 };
 
-// A provider's answer: columns, and the values column by column
-// (values[column][row]); a null QVariant is SQL NULL.
+// A provider's answer: its columns and, for each, its values in the
+// representation of its type (values[column].value(row)), as the dataset
+// keeps them; the dataset takes a column over as it is. Every column holds
+// rowCount values of the column's type.
 struct DataPacket {
     QVector<ColumnData> columns;
-    QVector<QVariantList> values;
+    std::vector<dbstore::Column> values;
     int rowCount = 0;
+
+    DataPacket() = default;
+    // The columns with the values given (SetValues), and rows rows.
+    DataPacket(QVector<ColumnData> columnsGiven, const QVector<QVariantList> &columnValues, int rows);
+
+    // The values given column by column, each converted to its column's type
+    // (dbvalues::Coerce; a null QVariant is SQL NULL); a column of type
+    // ftUnknown takes the type its values show. rowCount becomes the length
+    // of the first column. Raises EConvertError for a value that does not
+    // convert.
+    void SetValues(const QVector<QVariantList> &columnValues);
 };
 
 struct FetchRequest {

@@ -458,21 +458,69 @@ struct TDataSet::Impl {
     }
 
     // ------------------------------------------------------------ open, close
+    // Refuses an answer whose columns do not each hold rowCount values of a
+    // type it names.
+    void checkAnswer(const DataPacket &packet) const
+    {
+        if (packet.rowCount < 0)
+            error(QStringLiteral("The answer has %1 rows").arg(packet.rowCount));
+        if (qsizetype(packet.values.size()) != packet.columns.size())
+            error(QStringLiteral("The answer has %1 columns and values for %2")
+                      .arg(packet.columns.size())
+                      .arg(packet.values.size()));
+        for (qsizetype c = 0; c < packet.columns.size(); ++c) {
+            const ColumnData &col = packet.columns[c];
+            const Column &values = packet.values[size_t(c)];
+            if (col.type <= ftUnknown || col.type > kLastFieldType)
+                error(QStringLiteral("Column '%1' of the answer has an unknown type (%2)")
+                          .arg(col.name)
+                          .arg(int(col.type)));
+            if (values.type() != col.type)
+                error(QStringLiteral("Column '%1' of the answer holds values of another type than its own")
+                          .arg(col.name));
+            if (values.size() != packet.rowCount)
+                error(QStringLiteral("Column '%1' of the answer has %2 values for %3 rows")
+                          .arg(col.name)
+                          .arg(values.size())
+                          .arg(packet.rowCount));
+        }
+    }
+
+    // The values of data field k in the field's type: the packet's column
+    // itself when nothing else reads it and it holds them alike, otherwise a
+    // copy or each value converted.
+    Column takeColumn(DataPacket &packet, const std::vector<int> &source, size_t k, const TField &f) const
+    {
+        const int c = source[k];
+        Column &from = packet.values[size_t(c)];
+        if (Column::HeldAlike(from.type(), f.type_)) {
+            Column column = std::count(source.begin(), source.end(), c) == 1 ? std::move(from) : Column(from);
+            column.setType(f.type_);
+            return column;
+        }
+        Column column(f.type_);
+        column.reserve(from.size());
+        QVariant converted;
+        for (int r = 0; r < from.size(); ++r) {
+            const QVariant raw = from.value(r);
+            if (!dbvalues::TryCoerce(raw, f.type_, converted)) {
+                try {
+                    dbvalues::Coerce(raw, f.type_);
+                } catch (const EConvertError &e) {
+                    error(QStringLiteral("Field '%1': %2").arg(f.def_.name, e.Message()));
+                }
+            }
+            column.append(converted);
+        }
+        return column;
+    }
+
     void open()
     {
         if (active())
             return;
         DataPacket packet = q->InternalFetch();
-        if (packet.values.size() != packet.columns.size())
-            error(QStringLiteral("The answer has %1 columns and values for %2")
-                      .arg(packet.columns.size())
-                      .arg(packet.values.size()));
-        for (qsizetype c = 0; c < packet.columns.size(); ++c)
-            if (packet.values[c].size() != packet.rowCount)
-                error(QStringLiteral("Column '%1' of the answer has %2 values for %3 rows")
-                          .arg(packet.columns[c].name)
-                          .arg(packet.values[c].size())
-                          .arg(packet.rowCount));
+        checkAnswer(packet);
 
         std::vector<std::unique_ptr<TField>> made;
         std::vector<TField *> order, data;
@@ -491,8 +539,7 @@ struct TDataSet::Impl {
                 if (c < 0)
                     error(QStringLiteral("Field '%1' not found").arg(f->def_.name));
                 if (f->def_.type == ftUnknown)
-                    f->type_ = packet.columns[c].type != ftUnknown ? packet.columns[c].type
-                                                                   : dbvalues::InferType(packet.values[c]);
+                    f->type_ = packet.columns[c].type;
                 data.push_back(f);
                 source.push_back(c);
             }
@@ -501,7 +548,7 @@ struct TDataSet::Impl {
                 const ColumnData &col = packet.columns[c];
                 TFieldDef def;
                 def.name = col.name;
-                def.type = col.type != ftUnknown ? col.type : dbvalues::InferType(packet.values[c]);
+                def.type = col.type;
                 def.size = col.size;
                 def.fixedChar = def.type == ftFixedChar;
                 made.push_back(q->makeField(def, int(c)));
@@ -514,28 +561,8 @@ struct TDataSet::Impl {
 
         std::vector<Column> loaded;
         loaded.reserve(data.size());
-        for (size_t k = 0; k < data.size(); ++k) {
-            const TField *f = data[k];
-            Column column(f->type_);
-            // Texts move out of a packet column that nothing else reads.
-            const int c = source[k];
-            const bool take = packet.values.isDetached() && packet.values[c].isDetached()
-                              && std::count(source.begin(), source.end(), c) == 1;
-            const qsizetype bad = take ? column.appendTaking(packet.values[c])
-                                       : column.appendConverted(std::as_const(packet.values)[c]);
-            if (bad >= 0) {
-                const QVariant &raw = std::as_const(packet.values)[c][bad];
-                error(QStringLiteral("Field '%1': %2").arg(f->def_.name, [&] {
-                    try {
-                        dbvalues::Coerce(raw, f->type_);
-                    } catch (const EConvertError &e) {
-                        return e.Message();
-                    }
-                    return QString();
-                }()));
-            }
-            loaded.push_back(std::move(column));
-        }
+        for (size_t k = 0; k < data.size(); ++k)
+            loaded.push_back(takeColumn(packet, source, k, *data[k]));
         dbfilter::Fields names = filterFieldsOf(data, order);
         std::unique_ptr<dbfilter::Filter> f = filtered ? compileFilter(filterText, names) : nullptr;
 
@@ -1047,8 +1074,7 @@ QString TField::FormatValue(const QVariant &value) const
 
 TField *TFields::operator[](int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, Count());
     return fields_[size_t(index)];
 }
 
@@ -1177,8 +1203,7 @@ void TParam::SetText(const QString &text)
 
 TParam &TParams::operator[](int index)
 {
-    if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, Count());
     return *items_[size_t(index)];
 }
 

@@ -47,6 +47,43 @@ Column::Column(Column &&) noexcept = default;
 Column &Column::operator=(Column &&) noexcept = default;
 Column::~Column() = default;
 
+Column::Column(const Column &other)
+    : type_(other.type_), storage_(other.storage_), wide_(other.wide_), size_(other.size_), nulls_(other.nulls_),
+      ints_(other.ints_), wideInts_(other.wideInts_), floats_(other.floats_), codes_(other.codes_),
+      texts_(other.texts_), recent_(other.recent_), dates_(other.dates_), bytes_(other.bytes_)
+{
+}
+
+Column &Column::operator=(const Column &other)
+{
+    if (this != &other)
+        *this = Column(other);
+    return *this;
+}
+
+bool Column::HeldAlike(TFieldType a, TFieldType b)
+{
+    const auto group = [](TFieldType t) {
+        switch (t) {
+        case ftSmallint:
+            return ftInteger;
+        case ftFixedChar:
+            return ftString;
+        case ftGraphic:
+            return ftBlob;
+        default:
+            return t;
+        }
+    };
+    return group(a) == group(b);
+}
+
+void Column::setType(TFieldType type)
+{
+    Q_ASSERT(HeldAlike(type, type_));
+    type_ = type;
+}
+
 void Column::reserve(int rows)
 {
     switch (storage_) {
@@ -99,7 +136,7 @@ void Column::pushNull(bool null)
 {
     if (null && nulls_.empty())
         nulls_.assign(size_t(size_), 0);
-    if (!nulls_.empty())
+    if (null || !nulls_.empty())
         nulls_.push_back(null ? 1 : 0);
     ++size_;
 }
@@ -113,17 +150,107 @@ void Column::pushInt(qint64 value)
 }
 
 // The code of the text: the one it had when met lately in the column, or a
-// new one.
+// new one; 0 for the null text. An empty text is a text like any other.
 uint32_t Column::intern(QString &&text)
 {
-    if (text.isEmpty())
+    if (text.isNull())
         return 0;
-    uint32_t &seen = recent_[qHash(text) % recent_.size()];
-    if (seen == 0 || texts_[seen] != text) {
+    uint32_t &seen = recent(text);
+    if (seen == 0 || texts_[seen].size() != text.size() || texts_[seen] != text) {
         seen = uint32_t(texts_.size());
         texts_.push_back(std::move(text));
     }
     return seen;
+}
+
+uint32_t Column::intern(QStringView text)
+{
+    if (text.isNull())
+        return 0;
+    uint32_t &seen = recent(text);
+    if (seen == 0 || texts_[seen].size() != text.size() || QStringView(texts_[seen]) != text) {
+        seen = uint32_t(texts_.size());
+        texts_.push_back(text.toString());
+    }
+    return seen;
+}
+
+void Column::appendNull()
+{
+    if (index_)
+        dropIndex();
+    switch (storage_) {
+    case Storage::Int:
+        pushInt(0);
+        break;
+    case Storage::Float:
+        floats_.push_back(0.0);
+        break;
+    case Storage::Text:
+        codes_.push_back(0);
+        break;
+    case Storage::DateTime:
+        dates_.emplace_back();
+        break;
+    case Storage::Bytes:
+        bytes_.emplace_back();
+        break;
+    }
+    pushNull(true);
+}
+
+void Column::appendInt(qint64 value)
+{
+    Q_ASSERT(storage_ == Storage::Int);
+    if (index_)
+        dropIndex();
+    pushInt(value);
+    pushNull(false);
+}
+
+void Column::appendFloat(double value)
+{
+    Q_ASSERT(storage_ == Storage::Float);
+    if (index_)
+        dropIndex();
+    floats_.push_back(value);
+    pushNull(false);
+}
+
+void Column::appendText(QStringView text)
+{
+    Q_ASSERT(storage_ == Storage::Text);
+    if (index_)
+        dropIndex();
+    codes_.push_back(intern(text));
+    pushNull(false);
+}
+
+void Column::appendText(QString &&text)
+{
+    Q_ASSERT(storage_ == Storage::Text);
+    if (index_)
+        dropIndex();
+    codes_.push_back(intern(std::move(text)));
+    pushNull(false);
+}
+
+void Column::appendDateTime(const QDateTime &value)
+{
+    Q_ASSERT(storage_ == Storage::DateTime && value.isValid());
+    if (index_)
+        dropIndex();
+    dates_.push_back(value);
+    pushNull(false);
+}
+
+void Column::appendBytes(QByteArray &&value)
+{
+    Q_ASSERT(storage_ == Storage::Bytes);
+    if (index_)
+        dropIndex();
+    bytes_.push_back(std::move(value));
+    pushNull(false);
 }
 
 void Column::append(const QVariant &value)

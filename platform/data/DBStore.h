@@ -1,7 +1,7 @@
 #pragma once
 // One column of a dataset's rows, held in the representation of its type,
-// with an equality index built on first use. Used inside the dataset engine
-// only.
+// with an equality index built on first use. A server's answer carries its
+// values in columns of this kind, which the dataset takes over as they are.
 //
 // Storage per row: integers of up to 32 bits (and booleans) in 4 bytes,
 // 64-bit integers and doubles in 8, date-times in a QDateTime; texts as a
@@ -23,9 +23,18 @@ public:
     explicit Column(TFieldType type);
     Column(Column &&) noexcept;
     Column &operator=(Column &&) noexcept;
+    // A copy holds the same values; its index is built again when asked for.
+    Column(const Column &other);
+    Column &operator=(const Column &other);
     ~Column();
 
     TFieldType type() const { return type_; }
+    // Whether the values of one type are held as those of the other:
+    // ftSmallint and ftInteger, ftString and ftFixedChar, ftBlob and
+    // ftGraphic, and each type with itself.
+    static bool HeldAlike(TFieldType a, TFieldType b);
+    // Serves the values as those of a type held alike (HeldAlike).
+    void setType(TFieldType type);
     dbvalues::Storage storage() const { return storage_; }
     int size() const { return size_; }
     void reserve(int rows);
@@ -42,6 +51,17 @@ public:
 
     // The value must be in the representation of the type, or null.
     void append(const QVariant &value);
+    // Values of the column's storage, appended as they are: a null, an
+    // integer (of 32 bits unless the type is ftLargeint; 0 or 1 for
+    // ftBoolean), a double, a text (a null text is the empty one), a valid
+    // date-time, bytes.
+    void appendNull();
+    void appendInt(qint64 value);
+    void appendFloat(double value);
+    void appendText(QStringView text);
+    void appendText(QString &&text);
+    void appendDateTime(const QDateTime &value);
+    void appendBytes(QByteArray &&value);
     // Appends a value of any kind, converted to the type (dbvalues::Coerce);
     // false, with nothing appended, when it cannot be.
     bool appendConverted(const QVariant &value);
@@ -68,6 +88,8 @@ private:
     void pushNull(bool null);
     void pushInt(qint64 value);
     uint32_t intern(QString &&text);
+    uint32_t intern(QStringView text);
+    uint32_t &recent(QStringView text) { return recent_[qHash(text) % recent_.size()]; }
     template <bool Take, typename Value>
     qsizetype appendAll(Value *values, qsizetype count);
     template <bool Take, typename Value>
@@ -83,7 +105,7 @@ private:
     std::vector<qint64> wideInts_;
     std::vector<double> floats_;
     std::vector<uint32_t> codes_;
-    std::vector<QString> texts_;  // by code; code 0 is the empty text of a null row
+    std::vector<QString> texts_;  // by code; code 0 is the null text, of a null row
     std::array<uint32_t, 64> recent_{};  // codes of texts met lately, by hash
     std::vector<QDateTime> dates_;
     std::vector<QByteArray> bytes_;

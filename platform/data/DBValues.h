@@ -1,8 +1,8 @@
 #pragma once
 // Values of field and parameter types: how a value of any kind becomes one of
-// a given type. Used inside the dataset engine only.
+// a given type. Used inside the dataset engine and by its column storage.
 
-#include "data/AppServer.h"
+#include "data/FieldType.h"
 
 #include <QDateTime>
 #include <QVariant>

@@ -187,8 +187,7 @@ void TTreeNode::SetText(const QString &text)
 
 TTreeNode *TTreeNode::Item(int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, Count());
     return children_[size_t(index)];
 }
 
@@ -347,8 +346,7 @@ TTreeNode *TTreeNodes::AddChildObject(TTreeNode *parent, QString text, void *dat
 
 TTreeNode *TTreeNodes::Top(int index) const
 {
-    if (index < 0 || index >= TopCount())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, TopCount());
     return roots_[size_t(index)];
 }
 
@@ -371,8 +369,7 @@ void TTreeNodes::buildFlat() const
 
 TTreeNode *TTreeNodes::GetNodeFromIndex(int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, Count());
     buildFlat();
     return flat_[size_t(index)];
 }

@@ -142,6 +142,7 @@ class TDBRadioGroup : public TRadioGroup {
     Q_OBJECT
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
     Q_PROPERTY(QStringList Values READ Values WRITE SetValues)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
 public:
     explicit TDBRadioGroup(QWidget *parent = nullptr);
     ~TDBRadioGroup() override;

@@ -1,9 +1,12 @@
 #include "forms/DBGrids.h"
 
+#include "forms/GridCells.h"
 #include "rtl/Exceptions.h"
+#include "rtl/SysUtils.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -105,16 +108,18 @@ public:
             grid_.verticalHeader()->viewport()->update();
     }
 
-    // The titles of the columns, when they read differently.
-    void titlesChanged()
+    // The titles of the columns, when they read differently. Returns whether
+    // they did.
+    bool titlesChanged()
     {
         QStringList titles;
         for (int c = 0; c < grid_.ShownColumnCount(); ++c)
             titles << grid_.ShownTitle(c);
-        if (titles != titles_) {
-            titles_ = titles;
-            emit headerDataChanged(Qt::Horizontal, 0, int(titles.size()) - 1);
-        }
+        if (titles == titles_)
+            return false;
+        titles_ = titles;
+        emit headerDataChanged(Qt::Horizontal, 0, int(titles.size()) - 1);
+        return true;
     }
 
     void rowChanged(int row)
@@ -183,8 +188,7 @@ TField *TColumn::Field() const
 
 TColumn &TDBGridColumns::operator[](int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, Count());
     return *columns_[size_t(index)];
 }
 
@@ -206,6 +210,10 @@ TDBGrid::TDBGrid(QWidget *parent)
 {
     model_ = new zforms::GridModel(*this);
     setModel(model_);
+    setItemDelegate(new zforms::GridCells(this));
+    // The titles highlight no selection: with a selection of their own they
+    // are not painted again whenever the current row moves.
+    horizontalHeader()->setSelectionModel(new QItemSelectionModel(model_, horizontalHeader()));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -250,10 +258,45 @@ void TDBGrid::SetOptions(TDBGridOptions options)
     syncCurrent();
 }
 
+QFont TDBGrid::TitleFont() const
+{
+    return horizontalHeader()->font();
+}
+
 void TDBGrid::SetTitleFont(const QFont &font)
 {
     horizontalHeader()->setFont(font);
     applyWidths();
+}
+
+QStringList TDBGrid::columnList() const
+{
+    QStringList entries;
+    for (const std::unique_ptr<TColumn> &c : columns_.columns_) {
+        QString entry = c->FieldName();
+        if (!c->TitleCaption().isEmpty() || c->Width() >= 0)
+            entry += u'|' + c->TitleCaption();
+        if (c->Width() >= 0)
+            entry += u'|' + QString::number(c->Width());
+        entries << entry;
+    }
+    return entries;
+}
+
+void TDBGrid::setColumnList(const QStringList &columns)
+{
+    columns_.Clear();
+    for (const QString &entry : columns) {
+        const QStringList parts = entry.split(u'|');
+        if (parts.size() > 3)
+            throw Exception(QStringLiteral("Column '%1' has more than a field, a title and a width").arg(entry));
+        TColumn &column = columns_.Add();
+        column.SetFieldName(parts[0]);
+        if (parts.size() > 1)
+            column.SetTitleCaption(parts[1]);
+        if (parts.size() > 2)
+            column.SetWidth(StrToInt(parts[2]));
+    }
 }
 
 void TDBGrid::SetColor(const QColor &color)
@@ -284,9 +327,18 @@ QString TDBGrid::ShownTitle(int column) const
 
 void TDBGrid::changed(zforms::TDataLink::Change change, int row)
 {
+    // A closed dataset's rows and moves wait for it to open again.
+    if (closing_ && change != zforms::TDataLink::ActiveChanged && change != zforms::TDataLink::DataSetChanged)
+        return;
     switch (change) {
-    case zforms::TDataLink::DataSetChanged:
     case zforms::TDataLink::ActiveChanged:
+        if (!link_.Active()) {
+            closed();
+            break;
+        }
+        [[fallthrough]];
+    case zforms::TDataLink::DataSetChanged:
+        closing_ = false;
         rebuildColumns();
         // The lines laid out now, so that the next paint is the only one.
         executeDelayedItemsLayout();
@@ -305,6 +357,31 @@ void TDBGrid::changed(zforms::TDataLink::Change change, int row)
     case zforms::TDataLink::StateChanged:
         break;
     }
+}
+
+// A dataset closed is often opened again at once, for another row: the lines
+// stay until the events of the moment are handled, reading nothing, and a
+// dataset opened meanwhile changes only the lines that differ (no lines
+// removed and inserted again, no scroll bar hidden and shown).
+void TDBGrid::closed()
+{
+    for (Shown &c : shown_)
+        c.field = nullptr;
+    if (closing_)
+        return;
+    closing_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!closing_)
+                return;
+            closing_ = false;
+            Application.Guard([this] {
+                rebuildColumns();
+                executeDelayedItemsLayout();
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void TDBGrid::rebuildColumns()
@@ -329,17 +406,30 @@ void TDBGrid::rebuildColumns()
         for (size_t i = 0; i < shown.size(); ++i)
             shown_[i].field = shown[i].field;
         model_->rowsChanged();
-        model_->titlesChanged();
+        // The widths stay while the titles and the fields' widths do.
+        if (model_->titlesChanged() || widthsAskedFor_ != widthsAsked())
+            applyWidths();
     } else {
         shown_ = std::move(shown);
         model_->reset();
+        applyWidths();
     }
-    applyWidths();
     syncCurrent();
+}
+
+std::vector<int> TDBGrid::widthsAsked() const
+{
+    std::vector<int> widths;
+    for (int i = 0; i < ShownColumnCount(); ++i) {
+        const TField *f = ShownField(i);
+        widths.push_back(f ? f->DisplayWidth() : -1);
+    }
+    return widths;
 }
 
 void TDBGrid::applyWidths()
 {
+    widthsAskedFor_ = widthsAsked();
     const QFontMetrics fm(font());
     const bool titles = options_.Contains(dgTitles);
     for (int i = 0; i < ShownColumnCount(); ++i) {

@@ -99,6 +99,11 @@ private:
 
 class TDBGrid : public TControlOf<QTableView> {
     Q_OBJECT
+    Q_PROPERTY(QFont TitleFont READ TitleFont WRITE SetTitleFont)
+    // The grid's own columns as a .ui file gives them: an entry a column, its
+    // field name, then "|" its title and "|" its width, both optional
+    // ("rmt_osgar|# ID|48", "nom_nive|Nombre").
+    Q_PROPERTY(QStringList Columns READ columnList WRITE setColumnList)
 public:
     explicit TDBGrid(QWidget *parent = nullptr);
     ~TDBGrid() override;
@@ -109,6 +114,7 @@ public:
     TDBGridOptions Options() const { return options_; }
     void SetOptions(TDBGridOptions options);
     bool ReadOnly() const { return true; }
+    QFont TitleFont() const;
     void SetTitleFont(const QFont &font);
     void SetColor(const QColor &color);
 
@@ -127,10 +133,17 @@ private:
     friend class TDBGridColumns;
     friend class zforms::GridModel;
 
+    QStringList columnList() const;
+    // Raises EConvertError for a width that is not a number, Exception for an
+    // entry of more than three parts.
+    void setColumnList(const QStringList &columns);
     void changed(zforms::TDataLink::Change change, int row);
+    void closed();
     // The columns again from the grid's own or the dataset's fields.
     void rebuildColumns();
     void applyWidths();
+    // The display width of each shown column's field (-1 without one).
+    std::vector<int> widthsAsked() const;
     void syncCurrent();
     void moveTo(int row);
 
@@ -145,4 +158,6 @@ private:
     };
     std::vector<Shown> shown_;
     bool syncing_ = false;
+    bool closing_ = false;  // the dataset closed, its lines not yet removed
+    std::vector<int> widthsAskedFor_;  // by the fields when the widths were last set
 };

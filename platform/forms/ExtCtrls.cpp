@@ -122,8 +122,7 @@ void TImage::SetCenter(bool center)
 
 QString TRadioGroup::TItems::operator[](int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, Count());
     return group_.items_.at(index);
 }
 
@@ -134,8 +133,7 @@ void TRadioGroup::TItems::Add(const QString &item)
 
 void TRadioGroup::TItems::Insert(int index, const QString &item)
 {
-    if (index < 0 || index > Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, Count() + 1);
     QStringList items = group_.items_;
     items.insert(index, item);
     group_.SetItems(items);
@@ -143,8 +141,7 @@ void TRadioGroup::TItems::Insert(int index, const QString &item)
 
 void TRadioGroup::TItems::Delete(int index)
 {
-    if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, Count());
     QStringList items = group_.items_;
     items.removeAt(index);
     group_.SetItems(items);

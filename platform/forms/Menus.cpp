@@ -3,6 +3,7 @@
 #include "rtl/Exceptions.h"
 
 #include <QAbstractScrollArea>
+#include <QActionEvent>
 
 namespace {
 
@@ -73,6 +74,61 @@ QKeySequence KeySequenceOf(TShortCut shortCut)
     return QKeySequence(QKeyCombination(modifiers, key));
 }
 
+TShortCut ShortCutOf(const QKeySequence &keys)
+{
+    if (keys.count() != 1)
+        return scNone;
+    const Qt::KeyboardModifiers modifiers = keys[0].keyboardModifiers();
+    TShortCut shift = scNone;
+    if (modifiers & Qt::ShiftModifier)
+        shift |= scShift;
+    if (modifiers & Qt::ControlModifier)
+        shift |= scCtrl;
+    if (modifiers & Qt::AltModifier)
+        shift |= scAlt;
+    for (quint16 vk = 1; vk <= 0xff; ++vk)
+        if (KeySequenceOf(TShortCut(vk | shift)) == keys)
+            return TShortCut(vk | shift);
+    return scNone;
+}
+
+TMenuItem *TakeMenuItem(QAction *&designed)
+{
+    auto *item = new TMenuItem(designed->parent());
+    item->setObjectName(designed->objectName());
+    item->SetCaption(designed->text());
+    item->SetShortCut(ShortCutOf(designed->shortcut()));
+    if (designed->isCheckable())
+        item->SetChecked(designed->isChecked());
+    item->SetEnabled(designed->isEnabled());
+    item->SetVisible(designed->isVisible());
+    for (QObject *holder : designed->associatedObjects())
+        if (auto *widget = qobject_cast<QWidget *>(holder))
+            widget->insertAction(designed, item);
+    delete designed;
+    designed = item;
+    return item;
+}
+
+TMenuItem *TakeSubmenu(QMenu *&designed)
+{
+    auto *item = new TMenuItem(designed->parentWidget() ? designed->parentWidget()->window() : nullptr);
+    item->setObjectName(designed->objectName());
+    item->SetCaption(designed->title());
+    item->SetEnabled(designed->menuAction()->isEnabled());
+    item->SetVisible(designed->menuAction()->isVisible());
+    for (QAction *action : designed->actions())
+        if (auto *child = qobject_cast<TMenuItem *>(action))
+            item->Add(child);
+    QAction *place = designed->menuAction();
+    for (QObject *holder : place->associatedObjects())
+        if (auto *widget = qobject_cast<QWidget *>(holder); widget && widget != designed)
+            widget->insertAction(place, item);
+    delete designed;
+    designed = nullptr;
+    return item;
+}
+
 } // namespace zforms
 
 TMenuItem::TMenuItem(QObject *parent) : QAction(parent)
@@ -120,8 +176,7 @@ void TMenuItem::Add(TMenuItem *item)
 
 TMenuItem *TMenuItem::Items(int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, Count());
     return items_[size_t(index)];
 }
 
@@ -140,19 +195,50 @@ TPopupMenu::~TPopupMenu() = default;
 
 void TPopupMenu::Add(TMenuItem *item)
 {
-    items_.push_back(item);
     addAction(item);
-    item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    for (const QPointer<QWidget> &c : controls_)
-        if (c)
-            c->addAction(item);
+}
+
+namespace {
+
+// The menu items among a menu's actions, in order.
+QList<TMenuItem *> itemsOf(const QWidget *menu)
+{
+    QList<TMenuItem *> items;
+    for (QAction *action : menu->actions())
+        if (auto *item = qobject_cast<TMenuItem *>(action))
+            items << item;
+    return items;
+}
+
+TMenuItem *itemAt(const QWidget *menu, int index)
+{
+    const QList<TMenuItem *> items = itemsOf(menu);
+    CheckListIndex(index, items.size());
+    return items[index];
+}
+
+} // namespace
+
+int TPopupMenu::Count() const
+{
+    return int(itemsOf(this).size());
 }
 
 TMenuItem *TPopupMenu::Items(int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return items_[size_t(index)];
+    return itemAt(this, index);
+}
+
+void TPopupMenu::actionEvent(QActionEvent *event)
+{
+    QMenu::actionEvent(event);
+    auto *item = qobject_cast<TMenuItem *>(event->action());
+    if (!item || event->type() != QEvent::ActionAdded)
+        return;
+    item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    for (const QPointer<QWidget> &c : controls_)
+        if (c)
+            c->addAction(item);
 }
 
 void TPopupMenu::DoPopup()
@@ -171,7 +257,7 @@ void TPopupMenu::AttachTo(QWidget *control)
     if (!control)
         return;
     controls_.emplace_back(control);
-    for (TMenuItem *item : items_)
+    for (TMenuItem *item : itemsOf(this))
         control->addAction(item);
     control->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(control, &QWidget::customContextMenuRequested, this, [this, control](const QPoint &pos) {
@@ -189,7 +275,7 @@ void TPopupMenu::DetachFrom(QWidget *control)
 {
     if (!control)
         return;
-    for (TMenuItem *item : items_)
+    for (TMenuItem *item : itemsOf(this))
         control->removeAction(item);
     disconnect(control, &QWidget::customContextMenuRequested, this, nullptr);
     control->setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -204,13 +290,15 @@ TMainMenu::~TMainMenu() = default;
 
 void TMainMenu::Add(TMenuItem *item)
 {
-    items_.push_back(item);
     addAction(item);
+}
+
+int TMainMenu::Count() const
+{
+    return int(itemsOf(this).size());
 }
 
 TMenuItem *TMainMenu::Items(int index) const
 {
-    if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return items_[size_t(index)];
+    return itemAt(this, index);
 }

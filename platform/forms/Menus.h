@@ -31,9 +31,26 @@ TShortCut ShortCut(quint16 key, TShiftState shift);
 namespace zforms {
 // The Qt key sequence of a shortcut; empty for scNone or a code Qt lacks.
 QKeySequence KeySequenceOf(TShortCut shortCut);
+// The shortcut of a key sequence of one key (the inverse of KeySequenceOf);
+// scNone for any other.
+TShortCut ShortCutOf(const QKeySequence &keys);
 } // namespace zforms
 
+class TMenuItem;
 class TPopupMenu;
+
+namespace zforms {
+// Menus designed in a .ui file: uic makes each <action> a plain QAction and
+// each submenu a QMenu. TakeMenuItem puts an item of the same name, parent,
+// caption (a text "-" is a separator), shortcut, check, enabled and visible
+// state in the designed action's place in every widget that holds it, frees
+// the action and points designed at the item.
+TMenuItem *TakeMenuItem(QAction *&designed);
+// The same for a designed submenu, whose actions have been taken: an item
+// captioned with its title, holding its items, in the place of its menu
+// action; designed is left null.
+TMenuItem *TakeSubmenu(QMenu *&designed);
+} // namespace zforms
 
 // A menu item. Its OnClick runs when it is chosen, or when its shortcut is
 // pressed while it is enabled and its menu's control (popup) or window (main
@@ -76,7 +93,8 @@ private:
 // A context menu. OnPopup runs before it shows (the place to enable and
 // disable its items). A control whose PopupMenu it is opens it on a right
 // click or the menu key, and its items' shortcuts work while that control or
-// one of its children has the focus.
+// one of its children has the focus. Its items are the menu items among its
+// actions, however they were added.
 class TPopupMenu : public QMenu {
     Q_OBJECT
 public:
@@ -84,7 +102,7 @@ public:
     ~TPopupMenu() override;
 
     void Add(TMenuItem *item);
-    int Count() const { return int(items_.size()); }
+    int Count() const;
     TMenuItem *Items(int index) const;
 
     // Shows the menu at a screen position; OnPopup runs first.
@@ -101,14 +119,15 @@ public:
 protected:
     // Raises OnPopup.
     virtual void DoPopup();
+    void actionEvent(QActionEvent *event) override;
 
 private:
-    std::vector<TMenuItem *> items_;
     std::vector<QPointer<QWidget>> controls_;
     QPointer<QWidget> popupComponent_;
 };
 
-// A window's menu bar; its items are usually submenus.
+// A window's menu bar; its items, usually submenus, are the menu items among
+// its actions.
 class TMainMenu : public QMenuBar {
     Q_OBJECT
 public:
@@ -116,9 +135,6 @@ public:
     ~TMainMenu() override;
 
     void Add(TMenuItem *item);
-    int Count() const { return int(items_.size()); }
+    int Count() const;
     TMenuItem *Items(int index) const;
-
-private:
-    std::vector<TMenuItem *> items_;
 };

@@ -4,8 +4,7 @@
 
 void TStringList::check(int index) const
 {
-    if (index < 0 || index >= items_.size())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, items_.size());
 }
 
 const QString &TStringList::operator[](int index) const
@@ -27,8 +26,7 @@ QString TStringList::Value(int index) const
 
 void TStringList::Insert(int index, const QString &s)
 {
-    if (index < 0 || index > items_.size())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    CheckListIndex(index, items_.size() + 1);
     items_.insert(index, s);
 }
 

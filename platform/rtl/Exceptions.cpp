@@ -7,6 +7,12 @@ Exception::Exception(QString message)
 
 Exception::~Exception() = default;
 
+void CheckListIndex(qsizetype index, qsizetype count)
+{
+    if (index < 0 || index >= count)
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
 QString ExceptionMessage(const std::exception &e)
 {
     if (auto *own = dynamic_cast<const Exception *>(&e))

@@ -40,5 +40,9 @@ ZEMBAL_EXCEPTION(EOleError, Exception);
 // A report that cannot be generated, saved or read back.
 ZEMBAL_EXCEPTION(EReportError, Exception);
 
+// Raises EListError unless 0 <= index < count (an insert checks against
+// count + 1).
+void CheckListIndex(qsizetype index, qsizetype count);
+
 // The message of any exception: ours as it stands, others through what().
 QString ExceptionMessage(const std::exception &e);

@@ -19,6 +19,15 @@ QList<OptionSpec> DatabaseOptions()
     };
 }
 
+Program DatabaseProgram(Program program)
+{
+    QList<OptionSpec> options = DatabaseOptions();
+    options += program.options;
+    options += OptionSpec{.name = QStringLiteral("help"), .help = QStringLiteral("Show this help and exit")};
+    program.options = options;
+    return program;
+}
+
 bool ReadDatabaseOptions(const CommandLine &line, SignOn &signOn, QString &error)
 {
     const QString engine = line.Value(QStringLiteral("engine")).toUpper();

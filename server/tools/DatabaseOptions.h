@@ -8,6 +8,10 @@
 
 QList<OptionSpec> DatabaseOptions();
 
+// A program of the database: its options are the database options, then its
+// own (those it is given), then --help.
+Program DatabaseProgram(Program program);
+
 // The sign-on that the options name: the engine (SQLITE or POSTGRESQL), the
 // database as typed (empty when not given), the server as host:port
 // ([host]:port for an IPv6 address), the role, and the password of

@@ -24,23 +24,18 @@ namespace {
 
 const Program &program()
 {
-    static const Program p = [] {
-        Program p{
-            .name = QStringLiteral("zgnosgar-db"),
-            .usage = QStringLiteral("Usage: zgnosgar-db create --database FILE|NAME [options]"),
-            .about = QStringLiteral(
-                "Creates the ZGnOsgar database: its tables, indexes and program entries, and with --demo the demo "
-                "companies, trees, level definitions and nodes. An existing database is kept unless --force is given.\n"
-                "The PostgreSQL password is read from the environment variable ZEMBAL_DB_PASSWORD, or asked for on the "
-                "terminal."),
-            .options = DatabaseOptions()};
-        p.options += QList<OptionSpec>{
+    static const Program p = DatabaseProgram({
+        .name = QStringLiteral("zgnosgar-db"),
+        .usage = QStringLiteral("Usage: zgnosgar-db create --database FILE|NAME [options]"),
+        .about = QStringLiteral(
+            "Creates the ZGnOsgar database: its tables, indexes and program entries, and with --demo the demo "
+            "companies, trees, level definitions and nodes. An existing database is kept unless --force is given.\n"
+            "The PostgreSQL password is read from the environment variable ZEMBAL_DB_PASSWORD, or asked for on the "
+            "terminal."),
+        .options = {
             {.name = QStringLiteral("demo"), .help = QStringLiteral("Fill the database with the demo data")},
             {.name = QStringLiteral("force"), .help = QStringLiteral("Replace an existing database")},
-            {.name = QStringLiteral("help"), .help = QStringLiteral("Show this help and exit")},
-        };
-        return p;
-    }();
+        }});
     return p;
 }
 

@@ -27,9 +27,7 @@ self=$(readlink -f "$0")
 
 usage() { echo "usage: $0 start|stop STATE_DIR" >&2; exit 2; }
 
-value_of() { # KEY FILE
-  sed -n "s/^$1=//p" "$2" | head -n1
-}
+. "$(dirname -- "$self")/../fixture-scripts.sh"
 
 remove_server() { # DIR PID
   local dir=$1 pid=${2:-}
@@ -41,18 +39,12 @@ remove_server() { # DIR PID
     done
     kill -9 "$pid" 2>/dev/null || true
   fi
-  case $(basename -- "${dir:-none}") in
-    zembal-cups.*) rm -rf -- "$dir" ;;
-  esac
+  remove_own_folder "$dir" zembal-cups
 }
 
 stop_server() { # ENVFILE
-  local file=$1 watchdog
-  [[ -f $file ]] || return 0
-  watchdog=$(value_of ZEMBAL_CUPS_WATCHDOG "$file")
-  if [[ -n $watchdog ]] && tr '\0' ' ' <"/proc/$watchdog/cmdline" 2>/dev/null | grep -q "cupsserver.sh watchdog"; then
-    kill -- "-$watchdog" 2>/dev/null || kill -- "$watchdog" 2>/dev/null || true
-  fi
+  local file=$1
+  stop_watchdog "$file" ZEMBAL_CUPS_WATCHDOG cupsserver.sh || return 0
   remove_server "$(value_of ZEMBAL_CUPS_DIR "$file")" "$(value_of ZEMBAL_CUPS_PID "$file")"
   rm -f -- "$file"
 }

@@ -181,6 +181,8 @@ TEST_F(Cursor, ValuesTakeTheTypeOfTheirPersistentField)
     EXPECT_EQ(ds.FieldByName("nom_nive")->AsString(), QString());
     EXPECT_EQ(ds.FieldByName("act_hora")->AsDateTime(), QDateTime());
 
+    // A column of texts converts for its integer field, each text once.
+    conn.server.tables["DtsPNodos"].columns[1].type = ftString;
     conn.server.tables["DtsPNodos"].rows[0][1] = "diez";
     ds.Close();
     EXPECT_RAISES(ds.Open(), EDatabaseError, "qryGrafica", "rmt_osgar", "diez");

@@ -23,12 +23,13 @@ struct FakeTable {
 
     DataPacket packet() const
     {
-        DataPacket p;
-        p.columns = columns;
-        p.values.resize(columns.size());
+        QVector<QVariantList> values(columns.size());
         for (const QVariantList &row : rows)
             for (int c = 0; c < columns.size(); ++c)
-                p.values[c].append(row.value(c));
+                values[c].append(row.value(c));
+        DataPacket p;
+        p.columns = columns;
+        p.SetValues(values);
         p.rowCount = int(rows.size());
         return p;
     }

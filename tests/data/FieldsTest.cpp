@@ -33,7 +33,7 @@ protected:
         companies.setObjectName("CdsGnEmpre");
         DataPacket p;
         p.columns = {{"COD_EMPR", ftInteger, 0}, {"NOM_EMPR", ftString, 60}};
-        p.values = {{1, 2, 3}, {"Andes S.A.", "Bosque Ltda.", "Cumbre"}};
+        p.SetValues({{1, 2, 3}, {"Andes S.A.", "Bosque Ltda.", "Cumbre"}});
         p.rowCount = 3;
         companies.SetData(p);
     }
@@ -120,7 +120,7 @@ TEST_F(Fields, LookupFieldsReadTheLookupDatasetWithoutMovingIt)
     TClientDataSet other;
     DataPacket p;
     p.columns = {{"COD_EMPR", ftSmallint, 0}, {"NOM_EMPR", ftString, 60}};
-    p.values = {{1}, {"Otra"}};
+    p.SetValues({{1}, {"Otra"}});
     p.rowCount = 1;
     other.SetData(p);
     ds.FieldByName("dtfNmbEmpresa")->SetLookupDataSet(&other);

@@ -214,7 +214,7 @@ TEST(LocalData, ChangesOfADatasetWithoutProviderStayInIt)
     TClientDataSet ds;
     DataPacket p;
     p.columns = {{"COD_EMPR", ftSmallint, 0}};
-    p.values = {{1, 2}};
+    p.SetValues({{1, 2}});
     p.rowCount = 2;
     ds.SetData(p);
     ds.Append();

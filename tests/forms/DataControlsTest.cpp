@@ -9,7 +9,9 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QStringList>
 
 namespace {
@@ -20,8 +22,8 @@ DataPacket levels()
     DataPacket p;
     p.columns = {{"cod_nive", ftSmallint, 0}, {"nom_nive", ftString, 40}, {"num_nive", ftSmallint, 0},
                  {"act_esta", ftString, 1}};
-    p.values = {{5, 6, 7, 8}, {QString::fromUtf8("Región"), "Zona", "Sector", "Barrio"}, {1, 1, 2, 2},
-                {"A", "M", "A", QVariant()}};
+    p.SetValues({{5, 6, 7, 8}, {QString::fromUtf8("Región"), "Zona", "Sector", "Barrio"}, {1, 1, 2, 2},
+                 {"A", "M", "A", QVariant()}});
     p.rowCount = 4;
     return p;
 }
@@ -221,24 +223,55 @@ TEST_F(GridTest, FilterAndCloseChangeTheLinesButKeepTheColumns)
     EXPECT_EQ(cell(1, 2), QStringLiteral("Barrio"));
     EXPECT_EQ(grid->columnWidth(2), 150);
     levelsSet.Close();
+    // The lines of a closed dataset go once the events of the moment are handled.
+    QCoreApplication::processEvents();
     EXPECT_EQ(grid->model()->rowCount(), 0);
     levelsSet.SetData(levels());
     EXPECT_EQ(grid->model()->rowCount(), 2);
 }
 
-// Counts the paints a widget receives.
+// Counts the paints a widget receives, and the area they cover.
 class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
     int paints = 0;
+    QRegion painted;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        paints += event->type() == QEvent::Paint;
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            painted += static_cast<QPaintEvent *>(event)->region();
+        }
         return false;
     }
 };
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A move of the current row paints the two lines it concerns, and not the
+// column titles.
+TEST_F(GridTest, AMoveOfTheCurrentRowPaintsItsTwoLinesOnly)
+{
+    ASSERT_TRUE(ShowActive(form));
+    settle();
+    PaintCounter lines(grid->viewport());
+    PaintCounter titles(grid->horizontalHeader()->viewport());
+    levelsSet.Next();
+    settle();
+    EXPECT_EQ(titles.paints, 0);
+    ASSERT_GT(lines.paints, 0);
+    const QRect painted = lines.painted.boundingRect();
+    EXPECT_EQ(painted.top(), grid->rowViewportPosition(0));
+    EXPECT_EQ(painted.bottom(), grid->rowViewportPosition(1) + grid->rowHeight(1) - 1);
+}
 
 // Closing and opening the dataset again, as a handler that reopens it for
 // another row does: the lines are painted again, once, and the columns keep
@@ -249,17 +282,35 @@ TEST_F(GridTest, ReopeningTheDataSetPaintsTheLinesOnlyOnce)
     QCoreApplication::processEvents();
     const QList<int> widths = {grid->columnWidth(0), grid->columnWidth(1), grid->columnWidth(2)};
     QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(grid->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(grid->model(), &QAbstractItemModel::rowsInserted);
     PaintCounter lines(grid->viewport());
+    PaintCounter titles(grid->horizontalHeader()->viewport());
     levelsSet.Close();
     levelsSet.SetData(levels());
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
+    settle();
     EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(removed.count() + inserted.count(), 0) << "as many lines as before";
     EXPECT_EQ(lines.paints, 1);
+    EXPECT_EQ(titles.paints, 0);
     EXPECT_EQ(QList<int>({grid->columnWidth(0), grid->columnWidth(1), grid->columnWidth(2)}), widths);
     EXPECT_EQ(cell(3, 2), QStringLiteral("Barrio"));
+}
+
+// The cells look as the style paints them: the same texts in the same
+// places, the selected row in the selection's colours.
+TEST_F(GridTest, CellsAreThoseTheStylePaints)
+{
+    ASSERT_TRUE(ShowActive(form));
+    levelsSet.Locate("cod_nive", 6);
+    settle();
+    const QImage ours = grid->viewport()->grab().toImage();
+    QAbstractItemDelegate *lean = grid->itemDelegate();
+    QStyledItemDelegate styled;
+    grid->setItemDelegate(&styled);
+    const QImage style = grid->viewport()->grab().toImage();
+    grid->setItemDelegate(lean);
+    EXPECT_TRUE(ours == style);
 }
 
 TEST_F(GridTest, WithoutColumnsEveryVisibleFieldShows)
@@ -274,6 +325,31 @@ TEST_F(GridTest, WithoutColumnsEveryVisibleFieldShows)
     grid->Columns().Clear();
     EXPECT_EQ(grid->model()->columnCount(), 3);
     EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("nom_nive"));
+}
+
+TEST_F(GridTest, ADesignsColumnsAndTitleFontAreTheGridsOwn)
+{
+    const QStringList design{QString::fromUtf8("cod_nive|Cód. Nivel|120"), QStringLiteral("num_nive|Nivel"),
+                             QStringLiteral("nom_nive")};
+    ASSERT_TRUE(grid->setProperty("Columns", design));
+    ASSERT_EQ(grid->Columns().Count(), 3);
+    EXPECT_EQ(grid->Columns()[0].TitleCaption(), QString::fromUtf8("Cód. Nivel"));
+    EXPECT_EQ(grid->Columns()[0].Width(), 120);
+    EXPECT_EQ(grid->Columns()[1].Width(), -1);
+    EXPECT_EQ(grid->Columns()[2].FieldName(), QStringLiteral("nom_nive"));
+    EXPECT_EQ(grid->Columns()[2].TitleCaption(), QString());
+    EXPECT_EQ(grid->property("Columns").toStringList(), design);
+    EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("nom_nive"));
+
+    const QFont arial(QStringLiteral("Arial"), 8);
+    ASSERT_TRUE(grid->setProperty("TitleFont", arial));
+    EXPECT_EQ(grid->horizontalHeader()->font(), arial);
+}
+
+TEST_F(GridTest, AColumnOfTheDesignWithAWidthThatIsNoNumberIsRefused)
+{
+    EXPECT_THROW(grid->setProperty("Columns", QStringList{QStringLiteral("cod_nive|Código|ancho")}), EConvertError);
+    EXPECT_THROW(grid->setProperty("Columns", QStringList{QStringLiteral("cod_nive|Código|12|más")}), Exception);
 }
 
 TEST_F(GridTest, AFailingReadIsShownOnce)

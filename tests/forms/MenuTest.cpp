@@ -3,29 +3,41 @@
 #include "forms/ComCtrls.h"
 #include "forms/Menus.h"
 #include "rtl/Exceptions.h"
+#include "ui_MenuForm.h"
 
 #include <QContextMenuEvent>
 #include <QStringList>
 
 namespace {
 
-TEST(ShortCut, CodesBecomeQtKeySequences)
+struct ShortCutCase {
+    const char *name;
+    TShortCut code;
+    QKeySequence keys;
+};
+
+class ShortCutTest : public ::testing::TestWithParam<ShortCutCase> {};
+
+TEST_P(ShortCutTest, CodesAndQtKeySequencesCorrespond)
 {
-    struct Case {
-        TShortCut code;
-        QKeySequence keys;
-    };
-    const Case cases[] = {
-        {45, QKeySequence(Qt::Key_Insert)},
-        {16429, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
-        {46, QKeySequence(Qt::Key_Delete)},
-        {ShortCut('N', {ssCtrl}), QKeySequence(Qt::CTRL | Qt::Key_N)},
-        {ShortCut(VK_F1, {ssShift, ssAlt}), QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_F1)},
-        {ShortCut(VK_RETURN, {}), QKeySequence(Qt::Key_Return)},
-        {scNone, QKeySequence()},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(zforms::KeySequenceOf(c.code), c.keys) << c.code;
+    const ShortCutCase &c = GetParam();
+    EXPECT_EQ(zforms::KeySequenceOf(c.code), c.keys);
+    EXPECT_EQ(zforms::ShortCutOf(c.keys), c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ShortCutTest,
+                         ::testing::Values(ShortCutCase{"Ins", 45, QKeySequence(Qt::Key_Insert)},
+                                           ShortCutCase{"CtrlIns", 16429, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+                                           ShortCutCase{"Del", 46, QKeySequence(Qt::Key_Delete)},
+                                           ShortCutCase{"CtrlN", ShortCut('N', {ssCtrl}), QKeySequence(Qt::CTRL | Qt::Key_N)},
+                                           ShortCutCase{"ShiftAltF1", ShortCut(VK_F1, {ssShift, ssAlt}),
+                                                        QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_F1)},
+                                           ShortCutCase{"Return", ShortCut(VK_RETURN, {}), QKeySequence(Qt::Key_Return)},
+                                           ShortCutCase{"None", scNone, QKeySequence()}),
+                         [](const ::testing::TestParamInfo<ShortCutCase> &info) { return std::string(info.param.name); });
+
+TEST(ShortCut, ShiftKeysAddTheirFlags)
+{
     EXPECT_EQ(ShortCut(VK_INSERT, {ssCtrl}), 16429);
 }
 
@@ -154,6 +166,76 @@ TEST_F(MenuTest, MainMenuItemsWorkAcrossTheWindow)
     edit->SetFocus();
     QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(log, QStringList{QStringLiteral("&Imprimir")});
+}
+
+// A form whose menus come from its .ui file.
+class DesignedMenuTest : public FormsTest {
+protected:
+    void SetUp() override
+    {
+        ui.setupUi(&form);
+        imprimir = zforms::TakeMenuItem(ui.imprimir);
+        separador = zforms::TakeMenuItem(ui.separador);
+        tabla = zforms::TakeMenuItem(ui.tabla);
+        nivel = zforms::TakeMenuItem(ui.nivel);
+        subNivel = zforms::TakeMenuItem(ui.subNivel);
+        archivo = zforms::TakeSubmenu(ui.archivo);
+        form.layout()->setMenuBar(ui.mainMenu);
+        for (TMenuItem *item : {imprimir, nivel, subNivel})
+            item->OnClick = [this](TObject *Sender) { log << static_cast<TMenuItem *>(Sender)->objectName(); };
+        ui.tree->Items().Add(nullptr, QStringLiteral("Nivel 1"));
+        ui.tree->SetPopupMenu(ui.popup);
+    }
+
+    TTestForm form;
+    Ui::MenuForm ui;
+    TMenuItem *imprimir = nullptr;
+    TMenuItem *separador = nullptr;
+    TMenuItem *tabla = nullptr;
+    TMenuItem *nivel = nullptr;
+    TMenuItem *subNivel = nullptr;
+    TMenuItem *archivo = nullptr;
+    QStringList log;
+};
+
+TEST_F(DesignedMenuTest, ItemsTakeTheDesignedActionsPlaces)
+{
+    ASSERT_EQ(ui.mainMenu->Count(), 1);
+    EXPECT_EQ(ui.mainMenu->Items(0), archivo);
+    EXPECT_EQ(archivo->objectName(), QStringLiteral("archivo"));
+    EXPECT_EQ(archivo->Caption(), QStringLiteral("&Archivo"));
+    ASSERT_EQ(archivo->Count(), 3);
+    EXPECT_EQ(archivo->Items(0), imprimir);
+    EXPECT_EQ(archivo->Items(1), separador);
+    EXPECT_EQ(archivo->Items(2), tabla);
+    EXPECT_EQ(tabla->Parent(), archivo);
+    EXPECT_EQ(imprimir->ShortCut(), ShortCut('P', {ssCtrl}));
+    EXPECT_TRUE(separador->isSeparator());
+    EXPECT_EQ(separador->Caption(), QStringLiteral("-"));
+    EXPECT_TRUE(tabla->isCheckable());
+    EXPECT_TRUE(tabla->Checked());
+
+    ASSERT_EQ(ui.popup->Count(), 2);
+    EXPECT_EQ(ui.popup->Items(0), nivel);
+    EXPECT_EQ(ui.popup->Items(1), subNivel);
+    EXPECT_EQ(nivel->ShortCut(), 45);
+    EXPECT_EQ(subNivel->ShortCut(), 16429);
+    EXPECT_FALSE(subNivel->Enabled());
+    EXPECT_EQ(ui.nivel, nivel) << "the design's pointer names the item";
+    EXPECT_EQ(ui.archivo, nullptr);
+    // One object of each name: the designed ones are gone.
+    for (const char *name : {"imprimir", "separador", "tabla", "nivel", "subNivel", "archivo"})
+        EXPECT_EQ(form.findChildren<QObject *>(QString::fromLatin1(name)).size(), 1) << name;
+}
+
+TEST_F(DesignedMenuTest, DesignedShortcutsWorkAsTheItemsOwn)
+{
+    ASSERT_TRUE(ShowActive(form));
+    ui.tree->SetFocus();
+    QTest::keyClick(ui.tree, Qt::Key_Insert);
+    QTest::keyClick(ui.tree, Qt::Key_Insert, Qt::ControlModifier); // disabled: nothing
+    QTest::keyClick(ui.tree, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("nivel"), QStringLiteral("imprimir")}));
 }
 
 } // namespace

@@ -51,7 +51,10 @@ QVariantList ModuleDatabase::Column(const QString &sql, const QVariantList &valu
 {
     SqlSession session(signOn(), SqlSession::Open::Existing);
     const DataPacket p = session.Select(sql, values);
-    return p.values.value(0);
+    QVariantList first;
+    for (int r = 0; r < p.rowCount; ++r)
+        first << p.values[0].value(r);
+    return first;
 }
 
 std::unique_ptr<XDCOMConnection> Connect(const SignOn &signOn)

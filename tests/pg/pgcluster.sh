@@ -33,9 +33,7 @@ as_pg() {
   fi
 }
 
-value_of() { # KEY FILE
-  sed -n "s/^$1=//p" "$2" | head -n1
-}
+. "$(dirname -- "$self")/../fixture-scripts.sh"
 
 remove_cluster() { # DATA
   local data=$1
@@ -45,18 +43,12 @@ remove_cluster() { # DATA
     as_pg "$pgbin/pg_ctl" -D "$data/db" -m fast -w -t 30 stop >/dev/null 2>&1 \
       || as_pg "$pgbin/pg_ctl" -D "$data/db" -m immediate -w -t 30 stop >/dev/null 2>&1 || true
   fi
-  case $(basename -- "$data") in
-    zembal-pg.*) rm -rf -- "$data" ;;
-  esac
+  remove_own_folder "$data" zembal-pg
 }
 
 stop_cluster() { # ENVFILE
-  local file=$1 watchdog
-  [[ -f $file ]] || return 0
-  watchdog=$(value_of ZEMBAL_PG_WATCHDOG "$file")
-  if [[ -n $watchdog ]] && tr '\0' ' ' <"/proc/$watchdog/cmdline" 2>/dev/null | grep -q "pgcluster.sh watchdog"; then
-    kill -- "-$watchdog" 2>/dev/null || kill -- "$watchdog" 2>/dev/null || true
-  fi
+  local file=$1
+  stop_watchdog "$file" ZEMBAL_PG_WATCHDOG pgcluster.sh || return 0
   remove_cluster "$(value_of ZEMBAL_PG_DATA "$file")"
   rm -f -- "$file"
 }

@@ -13,10 +13,11 @@ std::unique_ptr<TClientDataSet> MemoryDataSet(const QString &name, const QVector
 {
     DataPacket packet;
     packet.columns = columns;
-    packet.values.resize(columns.size());
+    QVector<QVariantList> values(columns.size());
     for (const QVariantList &row : rows)
         for (int c = 0; c < columns.size(); ++c)
-            packet.values[c].append(row.value(c));
+            values[c].append(row.value(c));
+    packet.SetValues(values);
     packet.rowCount = int(rows.size());
     auto ds = std::make_unique<TClientDataSet>();
     ds->setObjectName(name);

@@ -32,7 +32,7 @@ Column B(const char16_t *n) { return {n, ftBlob}; }
 void expectColumns(const DataPacket &answer, const QVector<Column> &expected)
 {
     ASSERT_EQ(answer.columns.size(), expected.size());
-    ASSERT_EQ(answer.values.size(), answer.columns.size());
+    ASSERT_EQ(qsizetype(answer.values.size()), answer.columns.size());
     for (int i = 0; i < expected.size(); ++i) {
         const ColumnData &got = answer.columns[i];
         const Column &want = expected[i];
@@ -61,7 +61,7 @@ int columnIndex(const DataPacket &answer, const QString &name)
 QVariant value(const DataPacket &answer, const QString &column, int row)
 {
     const int c = columnIndex(answer, column);
-    return c < 0 || row >= answer.rowCount ? QVariant() : answer.values[c][row];
+    return c < 0 || row >= answer.rowCount ? QVariant() : answer.values[c].value(row);
 }
 
 // What the demo data holds, counted from the rows the database was made from.
@@ -255,12 +255,12 @@ QVector<ProviderCase> providerCases()
          {Param(u"PCODEMPR3", ftSmallint, 2)},
          {{nullptr, ftInteger}},
          1,
-         [](const DataPacket &a) { EXPECT_EQ(a.values[0][0], QVariant(largestNumber(2))); }},
+         [](const DataPacket &a) { EXPECT_EQ(a.values[0].value(0), QVariant(largestNumber(2))); }},
         {"QryTemp (default company)", u"DtsPTemporal",
          QStringLiteral(" SELECT COD_EMPR FROM GN_EMPRE WHERE EMP_DEFA = 'S' "), {},
          {S(u"COD_EMPR")},
          1,
-         [](const DataPacket &a) { EXPECT_EQ(a.values[0][0], QVariant(1)); }},
+         [](const DataPacket &a) { EXPECT_EQ(a.values[0].value(0), QVariant(1)); }},
         {"QryEmpresa", u"DtsPTemporal",
          QStringLiteral(" SELECT NOM_EMPR, NIT_EMPR, BMP_REPO  FROM GN_EMPRE  WHERE COD_EMPR = :CODEMPR "),
          {Param(u"CODEMPR", ftInteger, 1)},
@@ -348,34 +348,16 @@ DataPacket node(IAppServer &server, int company, int number)
     const DataPacket all = fetch(server, QStringLiteral("DtsPGnferul"), Lines({u"SELECT *", u"FROM  gn_osgar"}));
     DataPacket one;
     one.columns = all.columns;
-    one.values.resize(all.values.size());
+    for (const dbstore::Column &c : all.values)
+        one.values.emplace_back(c.type());
     for (int r = 0; r < all.rowCount; ++r)
         if (value(all, QStringLiteral("cod_empr"), r) == QVariant(company)
             && value(all, QStringLiteral("rmt_osgar"), r) == QVariant(number)) {
-            for (int c = 0; c < all.values.size(); ++c)
-                one.values[c] << all.values[c][r];
+            for (size_t c = 0; c < all.values.size(); ++c)
+                one.values[c].append(all.values[c].value(r));
             ++one.rowCount;
         }
     return one;
-}
-
-// Every value of an answer, row by row, for comparing whole answers.
-QStringList rows(const DataPacket &answer)
-{
-    QStringList result;
-    for (int r = 0; r < answer.rowCount; ++r) {
-        QStringList cells;
-        for (int c = 0; c < answer.columns.size(); ++c) {
-            const QVariant &v = answer.values[c][r];
-            cells << (v.isNull() ? QStringLiteral("<null>")
-                      : v.metaType().id() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
-                      : v.metaType().id() == QMetaType::QDateTime  ? v.toDateTime().toString(Qt::ISODateWithMs)
-                                                                   : v.toString());
-        }
-        result << cells.join(u'|');
-    }
-    result.sort();
-    return result;
 }
 
 } // namespace
@@ -444,7 +426,7 @@ TEST_P(ServerTest, ParametersAreBoundByNameAtEveryMarker)
                     ++expected;
     const BoundStatement bound =
         BindParams(text, {Param(u"Emp", ftSmallint, 1), Param(u"DEPTH", ftInteger, QStringLiteral("2"))});
-    EXPECT_EQ(db.Select(bound.sql, bound.values).values[0][0].toInt(), expected);
+    EXPECT_EQ(db.Select(bound.sql, bound.values).values[0].value(0).toInt(), expected);
 
     // A colon inside a literal marks nothing.
     const BoundStatement literal =
@@ -465,7 +447,7 @@ TEST_P(ServerTest, ParametersAreBoundByNameAtEveryMarker)
     int ones = 0;
     for (const DemoNode &n : Demo().nodes)
         ones += n.number == 1;
-    EXPECT_EQ(db.Select(all.sql, all.values).values[0][0].toInt(), ones);
+    EXPECT_EQ(db.Select(all.sql, all.values).values[0].value(0).toInt(), ones);
 
     // Through a provider: a marker without a parameter, a value of the wrong kind.
     const std::unique_ptr<IAppServer> server = db.Server();
@@ -499,7 +481,7 @@ TEST_P(ServerTest, TheProvidersRunOnlyTheModulesStatements)
 {
     TestDatabase db(GetParam());
     const std::unique_ptr<IAppServer> server = db.Server();
-    const QStringList before = rows(db.Select(QStringLiteral("SELECT * FROM gn_osgar")));
+    const QStringList before = SortedRows(db.Select(QStringLiteral("SELECT * FROM gn_osgar")));
     const char16_t *const refused[] = {
         // Ends the read-only transaction and deletes, past a comment that
         // nests on PostgreSQL; with [ and ` in place of the quote too.
@@ -537,7 +519,7 @@ TEST_P(ServerTest, TheProvidersRunOnlyTheModulesStatements)
             }
         }
     }
-    EXPECT_EQ(rows(db.Select(QStringLiteral("SELECT * FROM gn_osgar"))), before);
+    EXPECT_EQ(SortedRows(db.Select(QStringLiteral("SELECT * FROM gn_osgar"))), before);
     EXPECT_EQ(db.Count(QStringLiteral("gn_empre")), 3);
 
     // The module's texts with other blanks and line ends are the same texts;
@@ -547,7 +529,7 @@ TEST_P(ServerTest, TheProvidersRunOnlyTheModulesStatements)
                                  u"SELECT MAX(rmt_osgar) AS MAXIMO FROM gn_osgar WHERE cod_empr =:PCODEMPR5",
                                  u"\tSELECT  MAX(rmt_osgar)  AS MAXIMO\n\nFROM gn_osgar\nWHERE cod_empr =:PCODEMPR5"}) {
         SCOPED_TRACE(QString::fromUtf16(text).toStdString());
-        EXPECT_EQ(fetch(*server, QStringLiteral("DtsPTemporal"), QString::fromUtf16(text), company).values[0][0],
+        EXPECT_EQ(fetch(*server, QStringLiteral("DtsPTemporal"), QString::fromUtf16(text), company).values[0].value(0),
                   QVariant(largestNumber(1)));
         EXPECT_THROW(fetch(*server, QStringLiteral("DtsPGnferul"), QString::fromUtf16(text), company), EDatabaseError);
     }
@@ -563,7 +545,7 @@ TEST_P(ServerTest, TheEngineHoldsAReadingStatementToOneStatementThatReads)
     // Below the list of the module's statements: the session itself runs a
     // reading statement alone and refuses a change sent as one.
     TestDatabase db(GetParam());
-    const QStringList before = rows(db.Select(QStringLiteral("SELECT * FROM gn_osgar")));
+    const QStringList before = SortedRows(db.Select(QStringLiteral("SELECT * FROM gn_osgar")));
     {
         SqlSession session(db.signOn(), SqlSession::Open::Existing);
         const QString refused[] = {
@@ -578,9 +560,9 @@ TEST_P(ServerTest, TheEngineHoldsAReadingStatementToOneStatementThatReads)
             EXPECT_THROW(session.Select(text, text.contains(u'?') ? QVariantList{1} : QVariantList{}), EDatabaseError);
         }
         // The session still works afterwards.
-        EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_empre")).values[0][0].toInt(), 3);
+        EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_empre")).values[0].value(0).toInt(), 3);
     }
-    EXPECT_EQ(rows(db.Select(QStringLiteral("SELECT * FROM gn_osgar"))), before);
+    EXPECT_EQ(SortedRows(db.Select(QStringLiteral("SELECT * FROM gn_osgar"))), before);
 }
 
 // The bounds on a reading statement, each a setting: a statement past its
@@ -615,7 +597,7 @@ TEST_P(ServerTest, AReadingStatementStopsAtItsLimitsWithAClearError)
         } catch (const EDatabaseError &e) {
             EXPECT_TRUE(e.Message().contains(QLatin1String(c.message))) << e.what();
         }
-        EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_progr")).values[0][0].toInt(), 9);
+        EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_progr")).values[0].value(0).toInt(), 9);
     }
 
     // The settings come from the environment; a bad one is a clear error.
@@ -662,7 +644,7 @@ TEST_P(ServerTest, APostIsVisibleToASecondServerAsSoonAsItReturns)
         fetch(*reader, QStringLiteral("DtsPTemporal"),
               Lines({u" select max(rmt_osgar) from gn_osgar ", u" where cod_empr =:PCODEMPR3 "}),
               {Param(u"PCODEMPR3", ftSmallint, 1)});
-    EXPECT_EQ(largest.values[0][0], QVariant(number));
+    EXPECT_EQ(largest.values[0].value(0), QVariant(number));
 }
 
 TEST_P(ServerTest, ADateAndTimeComesBackAsItWasPostedInAnyTimeZone)
@@ -703,10 +685,10 @@ TEST_P(ServerTest, TextsComeBackAsStoredEmptyOrRepeated)
         "AND a.ide_arbo = b.ide_arbo AND a.num_nive = b.num_nive AND a.cod_nive = b.cod_nive "
         "ORDER BY a.cod_empr, a.rmt_osgar"));
     ASSERT_GT(answer.rowCount, 10);
-    ASSERT_EQ(answer.values.size(), 8);
+    ASSERT_EQ(answer.values.size(), 8u);
     for (int r = 0; r < answer.rowCount; ++r) {
-        const int number = answer.values[0][r].toInt();
-        const QVariant user = answer.values[1][r];
+        const int number = answer.values[0].value(r).toInt();
+        const QVariant user = answer.values[1].value(r);
         SCOPED_TRACE(number);
         if (number % 3 == 1) {
             EXPECT_TRUE(user.isNull());
@@ -715,10 +697,11 @@ TEST_P(ServerTest, TextsComeBackAsStoredEmptyOrRepeated)
             EXPECT_FALSE(user.toString().isNull());
             EXPECT_EQ(user.toString().isEmpty(), number % 3 == 0);
         }
-        ASSERT_EQ(answer.values[2][r].typeId(), QMetaType::QString);
-        EXPECT_EQ(answer.values[2][r].toString(),
-                  levelName(answer.values[3][r].toInt(), answer.values[4][r].toInt(), answer.values[5][r].toString(),
-                            answer.values[6][r].toInt(), answer.values[7][r].toInt()));
+        ASSERT_EQ(answer.values[2].value(r).typeId(), QMetaType::QString);
+        EXPECT_EQ(answer.values[2].value(r).toString(),
+                  levelName(answer.values[3].value(r).toInt(), answer.values[4].value(r).toInt(),
+                            answer.values[5].value(r).toString(), answer.values[6].value(r).toInt(),
+                            answer.values[7].value(r).toInt()));
     }
 }
 
@@ -742,7 +725,7 @@ TEST_P(ServerTest, APostWithAnExistingKeyIsRefusedAndChangesNothing)
     TestDatabase db(GetParam());
     const std::unique_ptr<IAppServer> server = db.Server();
     const DemoNode &existing = Demo().nodes[10];
-    const QStringList before = rows(node(*server, existing.company, existing.number));
+    const QStringList before = SortedRows(node(*server, existing.company, existing.number));
     const int nodes = db.Count(QStringLiteral("gn_osgar"));
 
     try {
@@ -752,7 +735,7 @@ TEST_P(ServerTest, APostWithAnExistingKeyIsRefusedAndChangesNothing)
         EXPECT_FALSE(e.Message().trimmed().isEmpty());
     }
 
-    EXPECT_EQ(rows(node(*server, existing.company, existing.number)), before);
+    EXPECT_EQ(SortedRows(node(*server, existing.company, existing.number)), before);
     EXPECT_EQ(db.Count(QStringLiteral("gn_osgar")), nodes);
     // The connection goes on working after the refusal.
     server->ApplyUpdate(insertNode(existing.company, largestNumber(existing.company) + 1, 40));
@@ -929,7 +912,7 @@ TEST_P(ServerTest, TheDemoDataHoldsWhatTheModuleShows)
         const DataPacket nodes = db.Select(
             QStringLiteral("SELECT count(*) FROM gn_osgar WHERE cod_empr = 1 AND cod_arbo = ? AND ide_arbo = 'CC'"),
             {code});
-        if (nodes.values[0][0].toInt() == 0)
+        if (nodes.values[0].value(0).toInt() == 0)
             ++withoutNodes;
     }
     std::sort(codes.begin(), codes.end());
@@ -938,7 +921,8 @@ TEST_P(ServerTest, TheDemoDataHoldsWhatTheModuleShows)
     EXPECT_GE(db.Count(QStringLiteral("gn_osgar")), 200);
 
     // Definitions of level code 0 exist, and qryUnNivel's text never offers them.
-    EXPECT_GE(db.Select(QStringLiteral("SELECT count(*) FROM gn_nivel WHERE cod_nive = 0")).values[0][0].toInt(), 1);
+    EXPECT_GE(db.Select(QStringLiteral("SELECT count(*) FROM gn_nivel WHERE cod_nive = 0")).values[0].value(0).toInt(),
+              1);
     const DataPacket offered =
         fetch(*server, QStringLiteral("DtsPUnNivel"),
               Lines({u"select  cod_empr, cod_arbo,ide_arbo,num_nive,cod_nive,nom_nive", u"from    gn_nivel",
@@ -947,5 +931,6 @@ TEST_P(ServerTest, TheDemoDataHoldsWhatTheModuleShows)
               {Param(u"COD_EMPR", ftInteger, 1), Param(u"COD_ARBO", ftInteger, 1),
                Param(u"IDE_ARBO", ftString, QStringLiteral("CC"))});
     ASSERT_GT(offered.rowCount, 0);
-    EXPECT_FALSE(offered.values[columnIndex(offered, QStringLiteral("cod_nive"))].contains(QVariant(0)));
+    for (int r = 0; r < offered.rowCount; ++r)
+        EXPECT_NE(value(offered, QStringLiteral("cod_nive"), r), QVariant(0));
 }

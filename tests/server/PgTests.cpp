@@ -48,23 +48,6 @@ DataPacket companies(IAppServer &server)
     return server.GetRecords(request);
 }
 
-QStringList sortedRows(const DataPacket &answer)
-{
-    QStringList result;
-    for (int r = 0; r < answer.rowCount; ++r) {
-        QStringList cells;
-        for (int c = 0; c < answer.columns.size(); ++c) {
-            const QVariant &v = answer.values[c][r];
-            cells << (v.isNull() ? QStringLiteral("<null>")
-                      : v.metaType().id() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
-                      : v.metaType().id() == QMetaType::QDateTime  ? v.toDateTime().toString(Qt::ISODateWithMs)
-                                                                   : QStringLiteral("%1:%2").arg(v.metaType().name(), v.toString()));
-        }
-        result << cells.join(u'|');
-    }
-    result.sort();
-    return result;
-}
 
 // A PostgreSQL server of the test's own, for the faults that stop it.
 class OwnCluster {
@@ -198,7 +181,7 @@ TEST(PgEngine, BothEnginesAnswerTheSameTextsAlike)
             EXPECT_EQ(x.columns[c].type, y.columns[c].type) << x.columns[c].name.toStdString();
             EXPECT_EQ(x.columns[c].size, y.columns[c].size) << x.columns[c].name.toStdString();
         }
-        EXPECT_EQ(sortedRows(x), sortedRows(y));
+        EXPECT_EQ(SortedRows(x, CellText::WithTypes), SortedRows(y, CellText::WithTypes));
     }
 }
 
@@ -268,7 +251,8 @@ TEST(PgSession, AFailedStatementLeavesNoPreparedStatementAndNoWarning)
                                      {1, QStringLiteral("repetida")}),
                      EDatabaseError);
     }
-    EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")).values[0][0].toInt(), 0);
+    EXPECT_EQ(
+        session.Select(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")).values[0].value(0).toInt(), 0);
     EXPECT_EQ(log.messages(), QStringList());
 }
 
@@ -294,7 +278,7 @@ TEST(PgSession, AStatementEndsWhenItsCallerGoesAway)
         return watcher
             .Select(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
                                    "AND wait_event = 'PgSleep' AND pid <> pg_backend_pid()"))
-            .values[0][0]
+            .values[0].value(0)
             .toInt();
     };
     const auto waitFor = [&](int count) {

@@ -63,7 +63,7 @@ std::unique_ptr<IAppServer> TestDatabase::Server() const
 int TestDatabase::Count(const QString &table) const
 {
     const DataPacket answer = Select(QStringLiteral("SELECT count(*) AS N FROM %1").arg(table));
-    return answer.values.value(0).value(0).toInt();
+    return answer.values.at(0).value(0).toInt();
 }
 
 DataPacket TestDatabase::Select(const QString &sql, const QVariantList &values) const
@@ -146,4 +146,28 @@ bool LogRecorder::contains(const QString &text) const
         if (m.contains(text))
             return true;
     return false;
+}
+
+QStringList SortedRows(const DataPacket &answer, CellText text)
+{
+    QStringList result;
+    for (int r = 0; r < answer.rowCount; ++r) {
+        QStringList cells;
+        for (int c = 0; c < answer.columns.size(); ++c) {
+            const QVariant &v = answer.values[c].value(r);
+            if (v.isNull())
+                cells << QStringLiteral("<null>");
+            else if (v.metaType().id() == QMetaType::QByteArray)
+                cells << QString::fromLatin1(v.toByteArray().toHex());
+            else if (v.metaType().id() == QMetaType::QDateTime)
+                cells << v.toDateTime().toString(Qt::ISODateWithMs);
+            else if (text == CellText::WithTypes)
+                cells << QStringLiteral("%1:%2").arg(QString::fromLatin1(v.metaType().name()), v.toString());
+            else
+                cells << v.toString();
+        }
+        result << cells.join(u'|');
+    }
+    result.sort();
+    return result;
 }

@@ -53,6 +53,13 @@ QString Lines(std::initializer_list<const char16_t *> lines);
 
 ParamData Param(const char16_t *name, TFieldType type, const QVariant &value);
 
+// Every value of an answer, a row a text of its cells joined by '|', sorted,
+// for comparing whole answers: null as "<null>", bytes in hex, a date and time
+// in ISO form with milliseconds; WithTypes leads any other value with its
+// type's name ("int:5").
+enum class CellText { Values, WithTypes };
+QStringList SortedRows(const DataPacket &answer, CellText text = CellText::Values);
+
 // Qt's log messages while it lives.
 class LogRecorder {
 public:

@@ -154,10 +154,16 @@ void fillKinds(SqlSession &session)
 
 // The answer as Qt's driver reads the statement, each column settled to the
 // type its declaration gives (empty for an expression).
-DataPacket driverAnswer(const QString &file, const QString &sql, const QVariantList &values,
-                        const QStringList &declared)
+struct DriverAnswer {
+    QVector<ColumnData> columns;
+    QVector<QVariantList> values;
+    int rowCount = 0;
+};
+
+DriverAnswer driverAnswer(const QString &file, const QString &sql, const QVariantList &values,
+                          const QStringList &declared)
 {
-    DataPacket packet;
+    DriverAnswer packet;
     const QString name = QStringLiteral("driver-answer");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -206,12 +212,12 @@ TEST(SqliteAnswer, EachValueIsWhatTheDriverReadsSettledToItsColumn)
         QString(), QStringLiteral("text"), QString(), QStringLiteral("blob"),
     };
     const DataPacket got = session.Select(sql, {0});
-    const DataPacket want = driverAnswer(db.signOn().alias, sql, {0}, declared);
+    const DriverAnswer want = driverAnswer(db.signOn().alias, sql, {0}, declared);
 
     ASSERT_EQ(got.rowCount, 9);
     ASSERT_EQ(got.rowCount, want.rowCount);
     ASSERT_EQ(got.columns.size(), want.columns.size());
-    ASSERT_EQ(got.values.size(), want.values.size());
+    ASSERT_EQ(qsizetype(got.values.size()), want.values.size());
     for (int c = 0; c < want.columns.size(); ++c) {
         const std::string name = want.columns[c].name.toStdString();
         EXPECT_EQ(got.columns[c].name, want.columns[c].name);
@@ -219,7 +225,7 @@ TEST(SqliteAnswer, EachValueIsWhatTheDriverReadsSettledToItsColumn)
         EXPECT_EQ(got.columns[c].size, want.columns[c].size) << name;
         ASSERT_EQ(got.values[c].size(), got.rowCount) << name;
         for (int r = 0; r < want.rowCount; ++r) {
-            const QVariant &g = got.values[c][r];
+            const QVariant g = got.values[c].value(r);
             const QVariant &w = want.values[c][r];
             SCOPED_TRACE(name + " row " + std::to_string(r) + ": " + w.toString().toStdString());
             EXPECT_EQ(g.isValid(), w.isValid());
@@ -253,11 +259,41 @@ TEST(SqliteAnswer, BoundValuesReachTheEngineAsTheDriverBindsThem)
     sql += u')';
 
     const DataPacket got = session.Select(sql, values);
-    const DataPacket want = driverAnswer(db.signOn().alias, sql, values, {});
+    const DriverAnswer want = driverAnswer(db.signOn().alias, sql, values, {});
     ASSERT_EQ(got.rowCount, 1);
-    ASSERT_EQ(got.values.size(), want.values.size());
+    ASSERT_EQ(qsizetype(got.values.size()), want.values.size());
     for (int c = 0; c < want.values.size(); ++c)
-        EXPECT_EQ(got.values[c][0].toString(), want.values[c][0].toString()) << values[c].typeName();
+        EXPECT_EQ(got.values[c].value(0).toString(), want.values[c][0].toString()) << values[c].typeName();
+}
+
+// A text is prepared once and kept; after a change of the schema the same
+// text answers the columns the tables have now, and each run its own values.
+TEST(SqliteAnswer, AKeptStatementAnswersTheSchemaAsItIsNow)
+{
+    TestDatabase db(Engine::SQLite, false);
+    SqlSession session(db.signOn(), SqlSession::Open::Existing);
+    session.Execute(QStringLiteral("CREATE TABLE t (a integer)"));
+    session.Execute(QStringLiteral("INSERT INTO t VALUES (1), (2)"));
+    const QString sql = QStringLiteral("SELECT * FROM t WHERE a >= ?");
+    EXPECT_EQ(session.Select(sql, {2}).rowCount, 1);
+    EXPECT_EQ(session.Select(sql, {1}).rowCount, 2);
+
+    session.Execute(QStringLiteral("ALTER TABLE t ADD COLUMN b varchar(5)"));
+    session.Execute(QStringLiteral("UPDATE t SET b = 'x' || a"));
+    const DataPacket after = session.Select(sql, {2});
+    ASSERT_EQ(after.columns.size(), 2);
+    EXPECT_EQ(after.columns[1].name, QStringLiteral("b"));
+    EXPECT_EQ(after.columns[1].type, ftString);
+    EXPECT_EQ(after.values[1].value(0), QVariant(QStringLiteral("x2")));
+
+    session.Execute(QStringLiteral("DROP TABLE t"));
+    session.Execute(QStringLiteral("CREATE TABLE t (a bigint, b timestamp)"));
+    session.Execute(QStringLiteral("INSERT INTO t VALUES (5, '2024-06-01 09:00:00')"));
+    const DataPacket again = session.Select(sql, {2});
+    ASSERT_EQ(again.columns.size(), 2);
+    EXPECT_EQ(again.columns[0].type, ftLargeint);
+    EXPECT_EQ(again.columns[1].type, ftDateTime);
+    EXPECT_EQ(again.values[1].value(0), QVariant(QDateTime(QDate(2024, 6, 1), QTime(9, 0))));
 }
 
 TEST(SqliteAnswer, AFailingStatementGivesTheEnginesReasonAndTheSessionGoesOn)
@@ -283,7 +319,7 @@ TEST(SqliteAnswer, AFailingStatementGivesTheEnginesReasonAndTheSessionGoesOn)
                          {}),
                   QStringLiteral("integer overflow"));
         EXPECT_THROW(session.Select(QStringLiteral("SELECT abs(-9223372036854775807 - 1)")), EConnectionError);
-        EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_empre")).values[0][0].toInt(), 3);
+        EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_empre")).values[0].value(0).toInt(), 3);
         // An open reading statement would keep the change below waiting.
         EXPECT_EQ(session.Execute(QStringLiteral("UPDATE gn_empre SET emp_defa = emp_defa")), 3);
     }

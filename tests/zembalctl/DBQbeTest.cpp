@@ -23,8 +23,8 @@ protected:
         DataPacket p;
         p.columns = {{"cod_empr", ftSmallint, 0}, {"nom_nive", ftString, 40}, {"peso", ftFloat, 0},
                      {"oculto", ftInteger, 0}};
-        p.values = {{1, 1, 2, 2, 0}, {"Sur", "O'Brien", "Sur", "Norte", "Sur"}, {1.5, 2.0, -3.25, 1.5, 1.5},
-                    {0, 0, 0, 0, 0}};
+        p.SetValues({{1, 1, 2, 2, 0}, {"Sur", "O'Brien", "Sur", "Norte", "Sur"}, {1.5, 2.0, -3.25, 1.5, 1.5},
+                     {0, 0, 0, 0, 0}});
         p.rowCount = 5;
         ds.SetFilter(QStringLiteral("cod_empr > 0"));
         ds.SetFiltered(true);
@@ -200,7 +200,7 @@ TEST_F(DBQbeTest, EntriesFollowFieldsMadeByOpening)
     EXPECT_EQ(panel.EntryCount(), 0);
     DataPacket p;
     p.columns = {{"codigo", ftInteger, 0}, {"nombre", ftString, 10}};
-    p.values = {{1, 2}, {"uno", "dos"}};
+    p.SetValues({{1, 2}, {"uno", "dos"}});
     p.rowCount = 2;
     plain.SetData(p);
     ASSERT_EQ(panel.EntryCount(), 2);

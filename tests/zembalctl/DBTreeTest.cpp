@@ -24,12 +24,13 @@ void load(TClientDataSet &ds, const std::vector<Row> &rows)
 {
     DataPacket p;
     p.columns = {{"rmt_osgar", ftInteger, 0}, {"rmt_ante", ftInteger, 0}, {"nom_nive", ftString, 40}};
-    p.values.resize(3);
+    QVector<QVariantList> values(3);
     for (const Row &r : rows) {
-        p.values[0].append(r.key);
-        p.values[1].append(r.parent);
-        p.values[2].append(r.caption);
+        values[0].append(r.key);
+        values[1].append(r.parent);
+        values[2].append(r.caption);
     }
+    p.SetValues(values);
     p.rowCount = int(rows.size());
     ds.SetData(p);
 }
@@ -273,7 +274,7 @@ TEST_F(DBTreeTest, CaptionsFromNumbersAndCalculatedFields)
     DataPacket p;
     p.columns = {{"rmt_osgar", ftInteger, 0}, {"rmt_ante", ftInteger, 0}, {"nom_nive", ftString, 40},
                  {"num_nive", ftSmallint, 0}};
-    p.values = {{1, 2}, {0, 1}, {"A", "A1"}, {1, 2}};
+    p.SetValues({{1, 2}, {0, 1}, {"A", "A1"}, {1, 2}});
     p.rowCount = 2;
     levels.SetData(p);
     source.SetDataSet(&levels);

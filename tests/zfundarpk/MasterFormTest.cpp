@@ -376,7 +376,7 @@ TEST_F(MasterForm, TheAuditLineAndTheNavigatorFollowTheCurrentRecord)
     DataPacket packet;
     packet.columns = {{"act_usua", ftString, 8}, {"act_hora", ftDateTime}, {"act_esta", ftString, 1}};
     const QDateTime t0(QDate(2024, 3, 1), QTime(8, 30));
-    packet.values = {{"ANA", "LUIS", "MARTA"}, {t0, t0.addDays(1), t0.addDays(2)}, {"A", "M", "A"}};
+    packet.SetValues({{"ANA", "LUIS", "MARTA"}, {t0, t0.addDays(1), t0.addDays(2)}, {"A", "M", "A"}});
     packet.rowCount = 3;
     rows.SetData(packet);
     form->dtsFrm->SetDataSet(&rows);
