@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite (SQLite and a
-# throwaway PostgreSQL cluster that the tests start themselves).
+# Installs what is missing, checks that the sources are formatted
+# (scripts/format.sh --check), builds, and runs the whole test suite (SQLite
+# and a throwaway PostgreSQL cluster that the tests start themselves).
 # ZEMBAL_SANITIZE=1 builds and runs it under ASan and UBSan in build-asan/.
 # Then each fuzz target runs for $ZEMBAL_FUZZ_SECONDS seconds (default 20) in
 # a clang build of its own beside the build folder (scripts/fuzz.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
+"$here/scripts/format.sh" --check
 if [[ "${ZEMBAL_SANITIZE:-0}" == 1 ]]; then
   export BUILD_DIR=${BUILD_DIR:-$here/build-asan}
   "$here/scripts/build.sh" -DZEMBAL_SANITIZE=ON
