@@ -1,6 +1,6 @@
 #include "data/DB.h"
 
-#include "data/DBFilter.h"
+#include "DBFilter.h"
 #include "data/DBStore.h"
 #include "data/DBValues.h"
 #include "data/SqlParams.h"

@@ -1,6 +1,6 @@
 #include "report/SystemData.h"
 
-#include "report/PrintContext.h"
+#include "PrintContext.h"
 
 #include <QLocale>
 
