@@ -165,7 +165,7 @@ void BM_PreviewThumbnailScreenUntilIdle(benchmark::State &state)
 BENCHMARK(BM_PreviewThumbnailScreenUntilIdle)->Unit(benchmark::kMillisecond);
 
 // The raw cost of a screen of thumbnails: as many pages painted into QImages
-// at the thumbnails' scale.
+// at the thumbnails' scale, their texts as bars as the panel draws them.
 void BM_PaintThumbnailScreenIntoImages(benchmark::State &state)
 {
     Session &s = KeptSession(kept, 0);
@@ -176,7 +176,7 @@ void BM_PaintThumbnailScreenIntoImages(benchmark::State &state)
     int page = 0;
     for (auto _ : state)
         for (int i = first; i <= last; ++i) {
-            QImage image = RenderPage(*report(), page, pixelsPerMm);
+            QImage image = RenderPage(*report(), page, pixelsPerMm, PageTexts::Bars);
             benchmark::DoNotOptimize(image.constBits());
             page = (page + 1) % kPages;
         }

@@ -1,6 +1,7 @@
 #include "report/PageCache.h"
 
-#include <algorithm>
+#include <iterator>
+#include <utility>
 
 int DistanceFromView(int page, int first, int last)
 {
@@ -13,32 +14,31 @@ int DistanceFromView(int page, int first, int last)
 
 const RenderedPage *PageCache::Find(int page) const
 {
-    for (const RenderedPage &e : entries_)
-        if (e.page == page)
-            return &e;
-    return nullptr;
+    const auto found = entries_.find(page);
+    return found == entries_.end() ? nullptr : &found->second;
 }
 
 void PageCache::trim(size_t room, int first, int last, int keepWithin, QSize reuse, QImage *reused)
 {
     while (bytes_ + room > budget_ && !entries_.empty()) {
-        auto farthest = std::max_element(entries_.begin(), entries_.end(), [&](const auto &a, const auto &b) {
-            return DistanceFromView(a.page, first, last) < DistanceFromView(b.page, first, last);
-        });
-        if (DistanceFromView(farthest->page, first, last) <= keepWithin)
+        // The farthest is the first page or the last; of two as far, the one
+        // behind the view.
+        const auto lowest = entries_.begin(), highest = std::prev(entries_.end());
+        const int behind = DistanceFromView(lowest->first, first, last);
+        const auto farthest = behind >= DistanceFromView(highest->first, first, last) ? lowest : highest;
+        if (DistanceFromView(farthest->first, first, last) <= keepWithin)
             return;
-        bytes_ -= farthest->Bytes();
-        if (reused && reused->isNull() && farthest->image.size() == reuse)
-            *reused = std::move(farthest->image);
+        bytes_ -= farthest->second.Bytes();
+        if (reused && reused->isNull() && farthest->second.image.size() == reuse)
+            *reused = std::move(farthest->second.image);
         entries_.erase(farthest);
     }
 }
 
 bool PageCache::Insert(RenderedPage picture, int first, int last)
 {
-    const auto old = std::find_if(entries_.begin(), entries_.end(), [&](const auto &e) { return e.page == picture.page; });
-    if (old != entries_.end()) {
-        bytes_ -= old->Bytes();
+    if (const auto old = entries_.find(picture.page); old != entries_.end()) {
+        bytes_ -= old->second.Bytes();
         entries_.erase(old);
     }
     const size_t bytes = picture.Bytes();
@@ -49,28 +49,30 @@ bool PageCache::Insert(RenderedPage picture, int first, int last)
     if (bytes_ + bytes > budget_)
         return false;
     bytes_ += bytes;
-    entries_.push_back(std::move(picture));
+    const int page = picture.page;
+    entries_.emplace(page, std::move(picture));
     return true;
 }
 
 bool PageCache::Fits(int page, size_t bytes, int first, int last) const
 {
+    // The pages at most as far from the view as this one keep their room.
     const int distance = DistanceFromView(page, first, last);
     size_t room = budget_;
-    for (const RenderedPage &e : entries_)
-        if (e.page != page && DistanceFromView(e.page, first, last) <= distance)
-            room = room >= e.Bytes() ? room - e.Bytes() : 0;
+    const auto end = entries_.upper_bound(last + distance);
+    for (auto e = entries_.lower_bound(first - distance); e != end; ++e)
+        if (e->first != page)
+            room = room >= e->second.Bytes() ? room - e->second.Bytes() : 0;
     return bytes <= room;
 }
 
 QImage PageCache::MakeRoom(int page, QSize size, size_t bytes, int first, int last)
 {
     QImage reused;
-    const auto old = std::find_if(entries_.begin(), entries_.end(), [&](const auto &e) { return e.page == page; });
-    if (old != entries_.end()) {
-        bytes_ -= old->Bytes();
-        if (old->image.size() == size)
-            reused = std::move(old->image);
+    if (const auto old = entries_.find(page); old != entries_.end()) {
+        bytes_ -= old->second.Bytes();
+        if (old->second.image.size() == size)
+            reused = std::move(old->second.image);
         entries_.erase(old);
     }
     trim(bytes, first, last, DistanceFromView(page, first, last), size, &reused);

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QRect>
 #include <cstddef>
-#include <vector>
+#include <map>
 
 struct RenderedPage {
     int page = -1;
@@ -47,7 +47,7 @@ private:
 
     size_t budget_;
     size_t bytes_ = 0;
-    std::vector<RenderedPage> entries_;
+    std::map<int, RenderedPage> entries_;  // by page
 };
 
 // How far a page lies from the pages first..last, 0 inside them.

@@ -17,6 +17,71 @@ QRectF rectOf(const MicroRect &r)
     return QRectF(r.x, r.y, r.width, r.height);
 }
 
+// The box an item paints into: a line's box runs from one end to the other,
+// its pen added.
+MicroRect paintedBox(const PageItem &item)
+{
+    const MicroRect &o = item.box;
+    if (item.kind != PageItem::Line)
+        return o;
+    return {std::min(o.x, o.Right()) - item.extent, std::min(o.y, o.Bottom()) - item.extent,
+            std::abs(o.width) + 2 * item.extent, std::abs(o.height) + 2 * item.extent};
+}
+
+// For each item of the page, whether it is a text whose box an item painted
+// before it reaches into. Each item is filed under the bands across the page
+// that its box spans, in painting order, so a text is compared only with the
+// items of its bands painted before it.
+std::vector<bool> textsOverEarlierItems(const Page &page)
+{
+    constexpr Micro kBand = 5000;
+    const int bands = std::max(1, page.height / kBand + 1);
+    const auto bandsOf = [&](const MicroRect &r) {
+        const auto band = [&](Micro y) { return std::clamp(int(std::floor(y / double(kBand))), 0, bands - 1); };
+        return std::pair(band(std::min(r.y, r.Bottom())), band(std::max(r.y, r.Bottom())));
+    };
+    struct Filed {
+        size_t item;
+        MicroRect box;
+    };
+    // Where each band's items start, then the items band after band.
+    std::vector<size_t> starts(size_t(bands) + 1);
+    std::vector<MicroRect> boxes;
+    boxes.reserve(page.items.size());
+    for (const PageItem &item : page.items) {
+        boxes.push_back(paintedBox(item));
+        const auto [top, bottom] = bandsOf(boxes.back());
+        for (int band = top; band <= bottom; ++band)
+            ++starts[size_t(band) + 1];
+    }
+    for (size_t band = 1; band < starts.size(); ++band)
+        starts[band] += starts[band - 1];
+    std::vector<Filed> filed(starts.back());
+    std::vector<size_t> next(starts.begin(), starts.end() - 1);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const auto [top, bottom] = bandsOf(boxes[i]);
+        for (int band = top; band <= bottom; ++band)
+            filed[next[size_t(band)]++] = {i, boxes[i]};
+    }
+
+    std::vector<bool> covers(page.items.size());
+    for (size_t i = 0; i < page.items.size(); ++i) {
+        if (page.items[i].kind != PageItem::Text)
+            continue;
+        const MicroRect &b = boxes[i];
+        const auto [top, bottom] = bandsOf(b);
+        for (int band = top; band <= bottom && !covers[i]; ++band)
+            for (size_t f = starts[size_t(band)]; f < starts[size_t(band) + 1] && filed[f].item < i; ++f) {
+                const MicroRect &o = filed[f].box;
+                if (o.x < b.Right() && b.x < o.Right() && o.y < b.Bottom() && b.y < o.Bottom()) {
+                    covers[i] = true;
+                    break;
+                }
+            }
+    }
+    return covers;
+}
+
 class PageDrawer {
 public:
     PageDrawer(QPainter &painter, const PageStore &store)
@@ -28,15 +93,8 @@ public:
     {
         const TextStyle &style = store_.Style(item.ref);
         const QRectF box = rectOf(item.box);
-        if (style.Opaque() && !(isPaper(style.background) && !coversEarlierItem(page, item))) {
-            useMicrometres();
-            painter_.fillRect(box, QColor::fromRgba(style.background));
-        }
-        qreal x = box.x();
-        if (item.Align() == TextAlign::Right)
-            x = box.right() - item.extent;
-        else if (item.Align() == TextAlign::Center)
-            x = box.x() + (box.width() - item.extent) / 2.0;
+        fillBackground(page, item, style, box);
+        const qreal x = textLeft(item, box);
         // A text well inside its box needs no clip.
         const bool clip = (item.flags & TextClip) &&
                           (x < box.x() || x + item.extent + style.em / 4 > box.right() ||
@@ -57,6 +115,24 @@ public:
             painter_.restore();  // in micrometres again
         else
             inMicrometres_ = false;
+    }
+
+    // The text as a bar where its characters stand, from the baseline up to
+    // about the height of a capital, in its colour toned down as far as
+    // characters cover the paper.
+    void TextBar(const Page &page, const PageItem &item)
+    {
+        const TextStyle &style = store_.Style(item.ref);
+        const QRectF box = rectOf(item.box);
+        fillBackground(page, item, style, box);
+        const qreal height = style.em * kBarHeight;
+        QRectF bar(textLeft(item, box), box.y() + style.ascent - height, item.extent, height);
+        if (item.flags & TextClip)
+            bar &= box;
+        if (bar.isEmpty())
+            return;
+        useMicrometres();
+        painter_.fillRect(bar, barColour(style));
     }
 
     void Line(const PageItem &item)
@@ -102,6 +178,35 @@ public:
     }
 
 private:
+    static constexpr qreal kBarHeight = 0.7;  // of the em
+    static constexpr int kBarInk = 45;        // percent of the text's colour
+
+    void fillBackground(const Page &page, const PageItem &item, const TextStyle &style, const QRectF &box)
+    {
+        if (style.Opaque() && !(isPaper(style.background) && !coversEarlierItem(page, item))) {
+            useMicrometres();
+            painter_.fillRect(box, QColor::fromRgba(style.background));
+        }
+    }
+
+    static qreal textLeft(const PageItem &item, const QRectF &box)
+    {
+        if (item.Align() == TextAlign::Right)
+            return box.right() - item.extent;
+        if (item.Align() == TextAlign::Center)
+            return box.x() + (box.width() - item.extent) / 2.0;
+        return box.x();
+    }
+
+    static QColor barColour(const TextStyle &style)
+    {
+        // Over its background when it has one, over the paper otherwise.
+        const QRgb under = style.Opaque() ? style.background : qRgb(255, 255, 255);
+        const auto mix = [](int ink, int paper) { return (ink * kBarInk + paper * (100 - kBarInk)) / 100; };
+        return QColor(mix(qRed(style.color), qRed(under)), mix(qGreen(style.color), qGreen(under)),
+                      mix(qBlue(style.color), qBlue(under)));
+    }
+
     // Lines, rectangles, pictures and clips are drawn in micrometres, a text in
     // its font's pixels scaled to micrometres. A text leaves the painter in its
     // units until something else is drawn.
@@ -139,21 +244,13 @@ private:
     static bool isPaper(QRgb colour) { return colour == qRgb(255, 255, 255); }
 
     // Whether an item painted before this one on the page reaches into its
-    // box: only then does a white box change what the paper shows.
-    static bool coversEarlierItem(const Page &page, const PageItem &item)
+    // box: only then does a white box change what the paper shows. Found for
+    // every text of the page at once.
+    bool coversEarlierItem(const Page &page, const PageItem &item)
     {
-        const MicroRect &b = item.box;
-        for (const PageItem *other = page.items.data(); other != &item; ++other) {
-            MicroRect o = other->box;
-            if (other->kind == PageItem::Line) {
-                // A line's box runs from one end to the other; add its pen.
-                o = {std::min(o.x, o.Right()) - other->extent, std::min(o.y, o.Bottom()) - other->extent,
-                     std::abs(o.width) + 2 * other->extent, std::abs(o.height) + 2 * other->extent};
-            }
-            if (o.x < b.Right() && b.x < o.Right() && o.y < b.Bottom() && b.y < o.Bottom())
-                return true;
-        }
-        return false;
+        if (covers_.empty())
+            covers_ = textsOverEarlierItems(page);
+        return covers_[size_t(&item - page.items.data())];
     }
 
     const StyleFont &fontOf(uint32_t style)
@@ -175,11 +272,12 @@ private:
     std::vector<std::optional<StyleFont>> fonts_;
     uint32_t textStyle_ = kNoStyle;
     bool inMicrometres_ = true;
+    std::vector<bool> covers_;  // by item: a text over an item painted before it
 };
 
 } // namespace
 
-void PaintPage(QPainter &painter, const PageStore &store, int index, qreal pixelsPerMm)
+void PaintPage(QPainter &painter, const PageStore &store, int index, qreal pixelsPerMm, PageTexts texts)
 {
     const Page &page = store.PageAt(index);
     painter.save();
@@ -191,7 +289,10 @@ void PaintPage(QPainter &painter, const PageStore &store, int index, qreal pixel
     for (const PageItem &item : page.items) {
         switch (item.kind) {
         case PageItem::Text:
-            drawer.Text(page, item);
+            if (texts == PageTexts::Characters)
+                drawer.Text(page, item);
+            else
+                drawer.TextBar(page, item);
             break;
         case PageItem::Line:
             drawer.Line(item);
@@ -207,7 +308,7 @@ void PaintPage(QPainter &painter, const PageStore &store, int index, qreal pixel
     painter.restore();
 }
 
-QImage RenderPage(const PageStore &store, int index, qreal pixelsPerMm)
+QImage RenderPage(const PageStore &store, int index, qreal pixelsPerMm, PageTexts texts)
 {
     const Page &page = store.PageAt(index);
     const int width = std::max(1, int(std::ceil(MmFromMicro(page.width) * pixelsPerMm)));
@@ -217,6 +318,6 @@ QImage RenderPage(const PageStore &store, int index, qreal pixelsPerMm)
     image.setDotsPerMeterY(int(std::lround(pixelsPerMm * 1000.0)));
     image.fill(Qt::white);
     QPainter painter(&image);
-    PaintPage(painter, store, index, pixelsPerMm);
+    PaintPage(painter, store, index, pixelsPerMm, texts);
     return image;
 }

@@ -1,8 +1,12 @@
 #include "report/PreviewPageView.h"
 
+#include "report/PreviewFrame.h"
+#include "report/PreviewScrollBar.h"
+
 #include <QPainter>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -12,6 +16,8 @@ namespace {
 
 // Room around and between the pages, in logical pixels.
 constexpr int kGap = 10;
+// The shadow on a page's right and below it.
+constexpr int kShadow = 3;
 // A page of more device pixels than this is drawn in parts around the view,
 // each part this much larger than the view on every side.
 constexpr qint64 kWholePagePixels = 4'000'000;
@@ -23,6 +29,10 @@ constexpr int kNeighbours = 1;
 
 PreviewPageView::PreviewPageView(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    setVerticalScrollBar(new PreviewScrollBar(Qt::Vertical));
+    setHorizontalScrollBar(new PreviewScrollBar(Qt::Horizontal));
+    // The paint event fills all it is asked for.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     // Always there, so that fitting the width does not make it come and go.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
@@ -132,7 +142,11 @@ void PreviewPageView::relayout(std::optional<QPoint> anchor)
     contentWidth_ = 0;
     int y = kGap;
     for (int p = 0; p < count; ++p) {
-        sizes_[size_t(p)] = PagePixelSize(store_->PageAt(p), pixelsPerMm_);
+        // Pages mostly share their size.
+        const Page &page = store_->PageAt(p);
+        const bool asBefore = p > 0 && page.width == store_->PageAt(p - 1).width
+                              && page.height == store_->PageAt(p - 1).height;
+        sizes_[size_t(p)] = asBefore ? sizes_[size_t(p) - 1] : PagePixelSize(page, pixelsPerMm_);
         tops_[size_t(p)] = y;
         y += sizes_[size_t(p)].height() + kGap;
         contentWidth_ = std::max(contentWidth_, sizes_[size_t(p)].width() + 2 * kGap);
@@ -251,9 +265,10 @@ void PreviewPageView::scrollTo(int x, int y)
     verticalScrollBar()->setValue(y);
 }
 
-void PreviewPageView::scrollContentsBy(int, int)
+void PreviewPageView::scrollContentsBy(int dx, int dy)
 {
-    viewport()->update();
+    // What stays in view is moved, not drawn again.
+    viewport()->scroll(dx, dy);
     updateCurrentFromScroll();
     updateWants();
 }
@@ -377,17 +392,29 @@ void PreviewPageView::pageRendered(int kind, int page)
 void PreviewPageView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), QColor(0x80, 0x80, 0x80));
-    if (!store_ || sizes_.empty())
+    const QColor background(0x80, 0x80, 0x80);
+    if (!store_ || sizes_.empty()) {
+        painter.fillRect(event->rect(), background);
         return;
+    }
     const auto [first, last] = visibleRange();
-    for (int p = first; p <= last; ++p) {
+    // Every pixel is painted once: the background only around the pages.
+    QRegion around = event->region();
+    for (int p = first; p <= last; ++p)
+        around -= PageRect(p);
+    for (const QRect &r : around)
+        painter.fillRect(r, background);
+    // The page above those in view may still show its shadow.
+    for (int p = std::max(0, first - 1); p <= last; ++p) {
         const QRect r = PageRect(p);
-        if (!r.intersects(event->rect()))
+        if (!r.adjusted(0, 0, kShadow, kShadow).intersects(event->rect()))
             continue;
         // The page's shadow on its right and below.
-        painter.fillRect(QRect(r.right() + 1, r.top() + 3, 3, r.height()), QColor(0x50, 0x50, 0x50));
-        painter.fillRect(QRect(r.left() + 3, r.bottom() + 1, r.width() - 3, 3), QColor(0x50, 0x50, 0x50));
+        const QColor shadow(0x50, 0x50, 0x50);
+        painter.fillRect(QRect(r.right() + 1, r.top() + kShadow, kShadow, r.height()), shadow);
+        painter.fillRect(QRect(r.left() + kShadow, r.bottom() + 1, r.width() - kShadow, kShadow), shadow);
+        if (!r.intersects(event->rect()))
+            continue;
         const RenderedPage *picture = renderer_ ? renderer_->Find(PreviewRenderer::Pages, p) : nullptr;
         const qreal ratio = devicePixelRatioF();
         if (picture && picture->pixelsPerMm == pixelsPerMm_ * ratio) {
@@ -421,7 +448,6 @@ void PreviewPageView::paintEvent(QPaintEvent *event)
             painter.setPen(QPen(QColor(230, 120, 0), 1));
             painter.drawRect(box);
         }
-        painter.setPen(QColor(0x40, 0x40, 0x40));
-        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        DrawFrame(painter, r, QColor(0x40, 0x40, 0x40));
     }
 }

@@ -18,7 +18,8 @@ QSize PagePixelSize(const Page &page, qreal pixelsPerMm)
                  std::max(1, int(std::ceil(MmFromMicro(page.height) * pixelsPerMm))));
 }
 
-QImage RenderPageRegion(const PageStore &store, int page, qreal pixelsPerMm, const QRect &region, QImage canvas)
+QImage RenderPageRegion(const PageStore &store, int page, qreal pixelsPerMm, const QRect &region, QImage canvas,
+                        PageTexts texts)
 {
     // Paper is opaque: pictures without alpha go to the screen as they are.
     QImage image = canvas.size() == region.size() && canvas.format() == QImage::Format_RGB32
@@ -29,7 +30,7 @@ QImage RenderPageRegion(const PageStore &store, int page, qreal pixelsPerMm, con
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.translate(-region.topLeft());
-    PaintPage(painter, store, page, pixelsPerMm);
+    PaintPage(painter, store, page, pixelsPerMm, texts);
     return image;
 }
 
@@ -116,17 +117,10 @@ void PreviewRenderer::renderNext()
 
 QImage PreviewRenderer::draw(Kind kind, const RenderRequest &r, QImage canvas) const
 {
-    // Painting a page costs about the same at any size (its texts are laid
-    // out either way): a thumbnail of a page drawn whole at a larger scale is
-    // that picture made smaller.
-    if (kind == Thumbnails) {
-        const RenderedPage *page = pages_.Find(r.page);
-        const QSize whole = page ? PagePixelSize(store_->PageAt(r.page), page->pixelsPerMm) : QSize();
-        if (page && page->pixelsPerMm >= r.pixelsPerMm && page->region == QRect(QPoint(0, 0), whole)
-            && r.region.topLeft() == QPoint(0, 0))
-            return page->image.scaled(r.region.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return RenderPageRegion(*store_, r.page, r.pixelsPerMm, r.region, std::move(canvas));
+    // Nobody reads the characters of a thumbnail: its texts are bars, which
+    // cost no laying out.
+    return RenderPageRegion(*store_, r.page, r.pixelsPerMm, r.region, std::move(canvas),
+                            kind == Thumbnails ? PageTexts::Bars : PageTexts::Characters);
 }
 
 bool PreviewRenderer::Busy() const

@@ -4,10 +4,11 @@
 // budget. The page view and the thumbnail panel each say what they want, most
 // needed first (the pages in view, then their neighbours); a new wish
 // replaces the earlier one, so work for pages scrolled out of view is
-// dropped. The pages wanted come before the thumbnails; the thumbnail of a
-// page drawn whole is made from its picture.
+// dropped. The pages wanted come before the thumbnails, whose texts are
+// drawn as bars.
 
 #include "report/PageCache.h"
+#include "report/PageRenderer.h"
 #include "report/PageStore.h"
 
 #include <QObject>
@@ -80,6 +81,6 @@ private:
 // in pixels of the page at pixelsPerMm, into an opaque image (canvas, when it
 // is one of that size). The preview draws every picture so.
 QImage RenderPageRegion(const PageStore &store, int page, qreal pixelsPerMm, const QRect &region,
-                        QImage canvas = QImage());
+                        QImage canvas = QImage(), PageTexts texts = PageTexts::Characters);
 // The size of a whole page in pixels at pixelsPerMm.
 QSize PagePixelSize(const Page &page, qreal pixelsPerMm);

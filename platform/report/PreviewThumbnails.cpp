@@ -1,5 +1,8 @@
 #include "report/PreviewThumbnails.h"
 
+#include "report/PreviewFrame.h"
+#include "report/PreviewScrollBar.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -14,6 +17,9 @@ constexpr int kPad = 8;
 
 PreviewThumbnails::PreviewThumbnails(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    setVerticalScrollBar(new PreviewScrollBar(Qt::Vertical));
+    // The paint event fills all it is asked for.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::NoFocus);
@@ -102,9 +108,15 @@ void PreviewThumbnails::SetCurrentPage(int page)
         verticalScrollBar()->setValue(top);
     else if (bottom > value + viewport()->height())
         verticalScrollBar()->setValue(bottom - viewport()->height());
-    // Without a scroll, only the two frames change.
-    viewport()->update(ThumbnailRect(previous).adjusted(-4, -4, 4, 4));
-    viewport()->update(ThumbnailRect(current_).adjusted(-4, -4, 4, 4));
+    // Only the two frames change (one rectangle for neighbours).
+    const QRect before = ThumbnailRect(previous).adjusted(-4, -4, 4, 4);
+    const QRect now = ThumbnailRect(current_).adjusted(-4, -4, 4, 4);
+    if (std::abs(current_ - previous) == 1) {
+        viewport()->update(before.united(now));
+    } else {
+        viewport()->update(before);
+        viewport()->update(now);
+    }
 }
 
 void PreviewThumbnails::updateScrollBar()
@@ -150,9 +162,10 @@ void PreviewThumbnails::thumbnailRendered(int kind, int page)
         viewport()->update(ThumbnailRect(page));
 }
 
-void PreviewThumbnails::scrollContentsBy(int, int)
+void PreviewThumbnails::scrollContentsBy(int dx, int dy)
 {
-    viewport()->update();
+    // What stays in view is moved, not drawn again.
+    viewport()->scroll(dx, dy);
     updateWants();
 }
 
@@ -188,27 +201,32 @@ void PreviewThumbnails::mousePressEvent(QMouseEvent *event)
 void PreviewThumbnails::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), palette().window());
+    for (const QRect &r : event->region())
+        painter.fillRect(r, palette().window());
     const auto [first, last] = VisibleRange();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     if (!store_)
         return;
+    // Only what the event asks for: a new current page changes two frames.
     for (int p = first; p <= last; ++p) {
         const QRect r = ThumbnailRect(p);
-        if (p == current_)
-            painter.fillRect(r.adjusted(-4, -4, 4, 4), palette().highlight());
-        painter.fillRect(r, Qt::white);
-        if (const RenderedPage *picture = renderer_ ? renderer_->Find(PreviewRenderer::Thumbnails, p) : nullptr) {
-            if (picture->image.size() == r.size())
-                painter.drawImage(r.topLeft(), picture->image);
-            else
-                painter.drawImage(QRectF(r), picture->image);
+        if (event->region().intersects(r.adjusted(-4, -4, 4, 4))) {
+            if (p == current_)
+                painter.fillRect(r.adjusted(-4, -4, 4, 4), palette().highlight());
+            painter.fillRect(r, Qt::white);
+            if (const RenderedPage *picture = renderer_ ? renderer_->Find(PreviewRenderer::Thumbnails, p) : nullptr) {
+                if (picture->image.size() == r.size())
+                    painter.drawImage(r.topLeft(), picture->image);
+                else
+                    painter.drawImage(QRectF(r), picture->image);
+            }
+            DrawFrame(painter, r, palette().color(QPalette::Mid));
         }
-        painter.setPen(palette().color(QPalette::Mid));
-        painter.drawRect(r.adjusted(0, 0, -1, -1));
         const QRect label(0, r.bottom() + (boxSize().height() - r.height()) / 2 + 2, viewport()->width(),
                           fontMetrics().height());
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(label, Qt::AlignCenter, QString::number(p + 1));
+        if (event->region().intersects(label)) {
+            painter.setPen(palette().color(QPalette::WindowText));
+            painter.drawText(label, Qt::AlignCenter, QString::number(p + 1));
+        }
     }
 }

@@ -9,9 +9,12 @@
 #include "ui_PreviewWindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QHash>
+#include <QIcon>
 #include <QIntValidator>
 #include <QPointer>
 #include <QStyle>
@@ -21,6 +24,27 @@ namespace {
 
 // A search yields to the event loop after this long.
 constexpr qint64 kSearchSliceMs = 8;
+
+// The style's icon, read once for every window: the style reads its image
+// files in every size each time it is asked.
+QIcon standardIcon(QStyle &style, QStyle::StandardPixmap which)
+{
+    static QPointer<QStyle> readFrom;
+    static QHash<int, QIcon> icons;
+    static const bool dropAtExit = [] {
+        qAddPostRoutine([] { icons.clear(); });
+        return true;
+    }();
+    Q_UNUSED(dropAtExit);
+    if (readFrom != &style) {
+        icons.clear();
+        readFrom = &style;
+    }
+    auto icon = icons.find(which);
+    if (icon == icons.end())
+        icon = icons.insert(which, style.standardIcon(which));
+    return *icon;
+}
 
 QString pageFileFilter()
 {
@@ -80,7 +104,7 @@ void TQRStandardPreview::setIcons()
         {ui_->actFindPrevious, QStyle::SP_ArrowUp},        {ui_->actFindNext, QStyle::SP_ArrowDown},
     };
     for (const auto &i : icons)
-        i.action->setIcon(style()->standardIcon(i.icon));
+        i.action->setIcon(standardIcon(*style(), i.icon));
 }
 
 void TQRStandardPreview::connectControls()
@@ -129,6 +153,7 @@ void TQRStandardPreview::SetPages(std::shared_ptr<const PageStore> pages)
     renderer_->SetStore(pages_);
     ui_->thumbnails->SetStore(pages_);
     ui_->pageView->SetStore(pages_);
+    fitStatusPage();
     updatePage();
     updateZoom();
 }
@@ -196,13 +221,27 @@ void TQRStandardPreview::SetZoom(TQRZoomState state, int percent)
         ui_->pageView->SetZoomState(state);
 }
 
+void TQRStandardPreview::fitStatusPage()
+{
+    // As wide as its widest text: a page turn changes the text, never the
+    // status line's layout.
+    QLabel &label = *ui_->lblStatusPage;
+    label.setText(statusPageText(pages_->PageCount()));
+    label.setFixedSize(label.sizeHint());
+}
+
+QString TQRStandardPreview::statusPageText(int number) const
+{
+    return QStringLiteral("Page %1 of %2").arg(number).arg(pages_->PageCount());
+}
+
 void TQRStandardPreview::updatePage()
 {
     const int count = pages_->PageCount();
     const int number = PageNumber();
     ui_->edtPage->setText(QString::number(number));
     ui_->lblPageCount->setText(QStringLiteral("of %1").arg(count));
-    ui_->lblStatusPage->setText(QStringLiteral("Page %1 of %2").arg(number).arg(count));
+    ui_->lblStatusPage->setText(statusPageText(number));
     ui_->thumbnails->SetCurrentPage(number - 1);
     ui_->actFirstPage->setEnabled(number > 1);
     ui_->actPriorPage->setEnabled(number > 1);

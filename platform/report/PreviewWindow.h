@@ -97,6 +97,8 @@ private:
     void connectControls();
     void setIcons();
     void updatePage();
+    void fitStatusPage();
+    QString statusPageText(int number) const;
     void updateZoom();
     void goToTypedPage();
     void zoomChosen(int index);

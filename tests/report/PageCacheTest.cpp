@@ -59,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {2, 10, 11}, {}},
         CacheCase{"PagesInViewNeverPushEachOtherOut", 2, {{3, 3, 5}, {4, 3, 5}, {5, 3, 5}}, {3, 4}, {5}},
         CacheCase{"AnotherPictureOfAPageReplacesIt", 2, {{1, 1, 1}, {1, 1, 1}, {2, 1, 1}}, {1, 2}, {}},
+        CacheCase{"OfTwoAsFarTheOneBehindTheViewGoes", 2, {{6, 5, 5}, {4, 5, 5}, {5, 5, 5}}, {5, 6}, {}},
         CacheCase{"NothingFitsANoBudget", 0, {{1, 1, 1}}, {}, {1}}),
     [](const testing::TestParamInfo<CacheCase> &info) { return info.param.name; });
 

@@ -17,11 +17,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -251,6 +253,54 @@ TEST(Preview, ThumbnailsAreDrawnOnlyAsTheyComeIntoView)
     const int hidden = s.preview.Renderer().Renders(PreviewRenderer::Thumbnails);
     s.Key(Qt::Key_End);
     EXPECT_EQ(s.preview.Renderer().Renders(PreviewRenderer::Thumbnails), hidden);
+}
+
+// A thumbnail is its page drawn through the one paint path, its texts as bars.
+TEST(Preview, ThumbnailsShowTheirPagesTextsAsBars)
+{
+    Shown s(levelReport(3));
+    const RenderedPage *thumbnail = s.preview.Renderer().Find(PreviewRenderer::Thumbnails, 1);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->image.size(), s.Thumbnails().ThumbnailRect(1).size());
+    EXPECT_EQ(thumbnail->image, RenderPageRegion(*s.preview.Pages(), 1, thumbnail->pixelsPerMm, thumbnail->region,
+                                                 QImage(), PageTexts::Bars));
+}
+
+// The window repaints only what changes (a scroll moves what stays in view, a
+// scroll bar repaints its slider's places, a thumbnail its frame): what it
+// shows is what painting it afresh shows.
+TEST(Preview, TheScreenShowsWhatPaintingTheWindowAfreshShows)
+{
+    Shown s(levelReport(60, 8));
+    QScrollBar &pages = *s.View().verticalScrollBar();
+    QScrollBar &thumbnails = *s.Thumbnails().verticalScrollBar();
+    const struct {
+        const char *what;
+        std::function<void()> act;
+    } steps[] = {
+        {"page down", [&] { s.Key(Qt::Key_PageDown); }},
+        {"page down again", [&] { s.Key(Qt::Key_PageDown); }},
+        {"a scroll by a step", [&] { pages.triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+        {"a scroll by a screen", [&] { pages.triggerAction(QAbstractSlider::SliderPageStepAdd); }},
+        {"a scroll back", [&] { pages.triggerAction(QAbstractSlider::SliderSingleStepSub); }},
+        {"the thumbnails scrolled", [&] { thumbnails.triggerAction(QAbstractSlider::SliderPageStepAdd); }},
+        {"to the last page", [&] { s.Key(Qt::Key_End); }},
+        {"back one page", [&] { s.Key(Qt::Key_PageUp); }},
+        {"to the first page", [&] { s.Key(Qt::Key_Home); }},
+        {"at the actual size", [&] { s.Click("actZoom100"); }},
+        {"down at the actual size", [&] { s.Key(Qt::Key_PageDown); }},
+        {"across at the actual size",
+         [&] { s.View().horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+    };
+    for (const auto &step : steps) {
+        step.act();
+        settle(s.preview);
+        const QImage screen = s.preview.screen()->grabWindow(s.preview.winId()).toImage();
+        const QImage afresh = s.preview.grab().toImage();
+        ASSERT_EQ(screen.size(), afresh.size()) << step.what;
+        EXPECT_TRUE(screen.convertToFormat(QImage::Format_RGB32) == afresh.convertToFormat(QImage::Format_RGB32))
+            << step.what;
+    }
 }
 
 // However many pages are viewed, the pictures stay within the budget and
