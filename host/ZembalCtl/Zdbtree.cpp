@@ -1,10 +1,13 @@
 #include "Zdbtree.h"
 
+#include "FlatTable.h"
 #include "data/DBClient.h"
 
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <vector>
+
+using zembalctl::FlatTable;
 
 namespace {
 
@@ -22,112 +25,196 @@ struct UpdateScope {
     TTreeNodes &nodes;
 };
 
-// Integer keys to values: open addressing in one array, with linear probing
-// that keeps each key no farther from its home slot than the keys it passed
-// (so a search for an absent key stops as soon as it meets a key closer to
-// home). A slot is in use when it carries the current stamp, so adding a key
-// allocates nothing and forgetting them all costs nothing.
-template <class V>
-class FlatTable {
+// Adds a node carrying key; first tells whether it is the first node of that
+// key, which the map then names.
+TTreeNode *addKeyedNode(TTreeNodes &nodes, FlatTable<TTreeNode *> &keyNodes, TTreeNode *parent, int32_t key,
+                        QString caption, bool &first)
+{
+    TTreeNode *node = nodes.AddChildObject(parent, std::move(caption), keyData(key));
+    keyNodes.insert(key, node, first);
+    return node;
+}
+
+// One build of nodes from a dataset's rows: the keys and parent keys read
+// once, then the rows in row order, each under the first node of its parent
+// key, or waiting until that node is made; last, the rows that wait for a key
+// no row has, and the rings.
+class NodeBuild {
 public:
-    V *find(int32_t key)
+    NodeBuild(TDataSet &ds, const TField &keyField, const TField &parentField, const TField &captionField,
+              TTreeNodes &nodes, FlatTable<TTreeNode *> &keyNodes)
+        : ds_(ds), captionField_(captionField),
+          plainText_(captionField.DataType() == ftString || captionField.DataType() == ftFixedChar), nodes_(nodes),
+          keyNodes_(keyNodes), rows_(ds.RowCount()), keys_(size_t(rows_)), parents_(size_t(rows_)),
+          placed_(size_t(rows_), 0)
     {
-        if (count_ == 0)
-            return nullptr;
-        const size_t mask = table_.size() - 1;
-        const size_t h = home(key);
-        for (size_t d = 0;; ++d) {
-            Slot &s = table_[(h + d) & mask];
-            if (s.stamp != stamp_ || distance(s.key, (h + d) & mask) < d)
-                return nullptr;
-            if (s.key == key)
-                return &s.value;
-        }
+        ds.RowIntegers(&keyField, 0, rows_, keys_.data());
+        ds.RowIntegers(&parentField, 0, rows_, parents_.data());
     }
 
-    // The value of key; a key not there yet gets value (added true).
-    V &insert(int32_t key, const V &value, bool &added)
+    // One node per row.
+    void Run()
     {
-        if ((count_ + 1) * 8 > table_.size() * 7)
-            reserve(count_ + 1);
-        const size_t mask = table_.size() - 1;
-        const size_t h = home(key);
-        size_t d = 0;
-        for (;; ++d) {
-            Slot &s = table_[(h + d) & mask];
-            if (s.stamp != stamp_ || distance(s.key, (h + d) & mask) < d)
-                break;
-            if (s.key == key) {
-                added = false;
-                return s.value;
-            }
-        }
-        // The new key takes this slot; the keys from here on move one slot
-        // down until a free one.
-        const size_t at = (h + d) & mask;
-        Slot carried{key, stamp_, value};
-        for (size_t i = at;; i = (i + 1) & mask) {
-            Slot &s = table_[i];
-            if (s.stamp != stamp_) {
-                s = std::move(carried);
-                break;
-            }
-            std::swap(s, carried);
-        }
-        ++count_;
-        added = true;
-        return table_[at].value;
-    }
-
-    // Room for n keys, the table at most seven eighths full (the keys stay near home).
-    void reserve(size_t n)
-    {
-        size_t size = 16;
-        while (size * 7 < n * 8)
-            size *= 2;
-        if (size <= table_.size())
+        keyNodes_.reserve(keyNodes_.size() + size_t(rows_));
+        placeInRowOrder();
+        if (waiting_.size() == 0)
             return;
-        std::vector<Slot> old = std::move(table_);
-        table_.assign(size, Slot{});
-        const uint32_t used = stamp_;
-        stamp_ = 1;
-        count_ = 0;
+        // What is left waits for a key that no row has, or for rows that lead
+        // only to one another.
+        FlatTable<int> leftRow;  // key: its first row left
         bool added = false;
-        for (const Slot &s : old)
-            if (s.stamp == used)
-                insert(s.key, s.value, added);
+        for (int row = 0; row < rows_; ++row)
+            if (!placed_[size_t(row)])
+                leftRow.insert(keys_[size_t(row)], row, added);
+        placeOrphans(leftRow);
+        placeRings(leftRow);
     }
-
-    void clear()
-    {
-        count_ = 0;
-        if (++stamp_ == 0) {
-            std::fill(table_.begin(), table_.end(), Slot{});
-            stamp_ = 1;
-        }
-    }
-
-    size_t size() const { return count_; }
 
 private:
-    struct Slot {
-        int32_t key = 0;
-        uint32_t stamp = 0;
-        V value{};
+    // Rows whose parent key has no node yet: a chain per key, through next_,
+    // in row order.
+    struct Chain {
+        int head = -1;  // -1: taken
+        int tail = -1;
     };
 
-    // Node numbers run mostly one after another: neighbouring keys get
-    // neighbouring slots; the high bits are folded in for wider patterns.
-    size_t home(int32_t key) const
+    void readCaptions(int first, int n, QString *out)
     {
-        const uint32_t k = uint32_t(key);
-        return size_t(k ^ (k >> 16)) & (table_.size() - 1);
+        if (plainText_) {
+            ds_.RowStrings(&captionField_, first, n, out);
+        } else {
+            for (int i = 0; i < n; ++i)
+                out[i] = ds_.RowText(first + i, &captionField_);
+        }
     }
-    size_t distance(int32_t key, size_t slot) const { return (slot - home(key)) & (table_.size() - 1); }
 
-    std::vector<Slot> table_;
-    size_t count_ = 0;
-    uint32_t stamp_ = 1;
+    QString captionOf(int row)
+    {
+        QString caption;
+        readCaptions(row, 1, &caption);
+        return caption;
+    }
+
+    TTreeNode *addNode(TTreeNode *parent, int row, QString caption, bool &first)
+    {
+        placed_[size_t(row)] = 1;
+        return addKeyedNode(nodes_, keyNodes_, parent, keys_[size_t(row)], std::move(caption), first);
+    }
+
+    // The row waits for the first node of parentKey.
+    void wait(int row, int32_t parentKey)
+    {
+        if (next_.empty())
+            next_.assign(size_t(rows_), -1);
+        bool added = false;
+        Chain &chain = waiting_.insert(parentKey, Chain{row, row}, added);
+        if (!added) {
+            next_[size_t(chain.tail)] = row;
+            chain.tail = row;
+        }
+    }
+
+    // Adds the row's node under parent; when it is the first node of its
+    // key, the rows waiting for that key follow under it (and theirs under
+    // them), without recursion.
+    void place(TTreeNode *parent, int row, QString caption)
+    {
+        bool first = false;
+        TTreeNode *node = addNode(parent, row, std::move(caption), first);
+        if (!first || waiting_.size() == 0)
+            return;
+        work_.emplace_back(node, keys_[size_t(row)]);
+        while (!work_.empty()) {
+            const auto [up, upKey] = work_.back();
+            work_.pop_back();
+            Chain *chain = waiting_.find(upKey);
+            if (!chain || chain->head < 0)
+                continue;
+            int r = chain->head;
+            chain->head = -1;
+            for (; r >= 0; r = next_[size_t(r)]) {
+                if (placed_[size_t(r)])
+                    continue;
+                bool childFirst = false;
+                TTreeNode *child = addNode(up, r, captionOf(r), childFirst);
+                if (childFirst)
+                    work_.emplace_back(child, keys_[size_t(r)]);
+            }
+        }
+    }
+
+    void placeInRowOrder()
+    {
+        constexpr int chunk = 1024;
+        QString captions[chunk];
+        // Siblings often come together: the last parent found is kept at hand.
+        int32_t lastParentKey = 0;
+        TTreeNode *lastParent = nullptr;
+        for (int row = 0; row < rows_; ++row) {
+            if (row % chunk == 0)
+                readCaptions(row, std::min(chunk, rows_ - row), captions);
+            const int32_t parentKey = parents_[size_t(row)];
+            TTreeNode *parent = nullptr;
+            if (parentKey != 0) {
+                if (parentKey != lastParentKey || !lastParent) {
+                    TTreeNode **found = keyNodes_.find(parentKey);
+                    lastParent = found ? *found : nullptr;
+                    lastParentKey = parentKey;
+                }
+                parent = lastParent;
+                if (!parent) {
+                    wait(row, parentKey);
+                    continue;
+                }
+            }
+            place(parent, row, std::move(captions[row % chunk]));
+        }
+    }
+
+    // In row order, the rows whose parent is missing become top-level nodes.
+    void placeOrphans(FlatTable<int> &leftRow)
+    {
+        for (int row = 0; row < rows_; ++row)
+            if (!placed_[size_t(row)] && !leftRow.find(parents_[size_t(row)]))
+                place(nullptr, row, captionOf(row));
+    }
+
+    // Every row left now leads up into a ring: its first row in row order
+    // becomes a top-level node, and the others follow under it.
+    void placeRings(FlatTable<int> &leftRow)
+    {
+        const auto up = [&](int row) {
+            const int *parent = leftRow.find(parents_[size_t(row)]);
+            return parent ? *parent : row;
+        };
+        std::vector<int> seen(size_t(rows_), -1);
+        for (int row = 0; row < rows_; ++row) {
+            if (placed_[size_t(row)])
+                continue;
+            int ring = row;
+            while (seen[size_t(ring)] != row) {
+                seen[size_t(ring)] = row;
+                ring = up(ring);
+            }
+            int start = ring;
+            for (int r = up(ring); r != ring; r = up(r))
+                start = std::min(start, r);
+            place(nullptr, start, captionOf(start));
+        }
+    }
+
+    TDataSet &ds_;
+    const TField &captionField_;
+    const bool plainText_;
+    TTreeNodes &nodes_;
+    FlatTable<TTreeNode *> &keyNodes_;
+    const int rows_;
+    std::vector<int32_t> keys_;
+    std::vector<int32_t> parents_;
+    std::vector<char> placed_;
+    FlatTable<Chain> waiting_;
+    std::vector<int> next_;
+    std::vector<std::pair<TTreeNode *, int32_t>> work_;
 };
 
 } // namespace
@@ -214,9 +301,7 @@ TTreeNode *TZMDBTree::NodeOfKey(int32_t key) const
 
 TTreeNode *TZMDBTree::addNode(TTreeNode *parent, int32_t key, QString caption, bool &first)
 {
-    TTreeNode *node = Items().AddChildObject(parent, std::move(caption), keyData(key));
-    keys_->insert(key, node, first);
-    return node;
+    return addKeyedNode(Items(), *keys_, parent, key, std::move(caption), first);
 }
 
 void TZMDBTree::InsertarNodo(int32_t key, int32_t parentKey, const QString &caption)
@@ -238,140 +323,14 @@ void TZMDBTree::Construir()
     const TField *keyField = ds->FieldByName(campoLlave_);
     const TField *parentField = ds->FieldByName(campoBusqueda_);
     const TField *captionField = ds->FieldByName(campoDespliegue_);
-    const int rows = ds->RowCount();
-    if (rows == 0)
+    if (ds->RowCount() == 0)
         return;
     checkMap();
 
-    const size_t count = size_t(rows);
-    std::vector<int32_t> keys(count);
-    std::vector<int32_t> parents(count);
-    ds->RowIntegers(keyField, 0, rows, keys.data());
-    ds->RowIntegers(parentField, 0, rows, parents.data());
-    const bool plainText = captionField->DataType() == ftString || captionField->DataType() == ftFixedChar;
-    const auto readCaptions = [&](int first, int n, QString *out) {
-        if (plainText) {
-            ds->RowStrings(captionField, first, n, out);
-        } else {
-            for (int i = 0; i < n; ++i)
-                out[i] = ds->RowText(first + i, captionField);
-        }
-    };
-    const auto captionOf = [&](int row) {
-        QString caption;
-        readCaptions(row, 1, &caption);
-        return caption;
-    };
-
-    // Rows whose parent key has no node yet: a chain per key, through next,
-    // in row order.
-    struct Chain {
-        int head = -1;  // -1: taken
-        int tail = -1;
-    };
-    FlatTable<Chain> waiting;
-    std::vector<int> next;
-    std::vector<char> placed(count, 0);
-    std::vector<std::pair<TTreeNode *, int32_t>> work;
-
-    // Adds the row's node under parent; when it is the first node of its
-    // key, the rows waiting for that key follow under it (and theirs under
-    // them), without recursion.
-    const auto place = [&](TTreeNode *parent, int row, QString caption) {
-        placed[size_t(row)] = 1;
-        bool first = false;
-        TTreeNode *node = addNode(parent, keys[size_t(row)], std::move(caption), first);
-        if (!first || waiting.size() == 0)
-            return;
-        work.emplace_back(node, keys[size_t(row)]);
-        while (!work.empty()) {
-            const auto [up, upKey] = work.back();
-            work.pop_back();
-            Chain *chain = waiting.find(upKey);
-            if (!chain || chain->head < 0)
-                continue;
-            int r = chain->head;
-            chain->head = -1;
-            for (; r >= 0; r = next[size_t(r)]) {
-                if (placed[size_t(r)])
-                    continue;
-                placed[size_t(r)] = 1;
-                bool childFirst = false;
-                TTreeNode *child = addNode(up, keys[size_t(r)], captionOf(r), childFirst);
-                if (childFirst)
-                    work.emplace_back(child, keys[size_t(r)]);
-            }
-        }
-    };
-
+    NodeBuild build(*ds, *keyField, *parentField, *captionField, Items(), *keys_);
     {
         UpdateScope update(Items());
-        keys_->reserve(keys_->size() + count);
-        constexpr int chunk = 1024;
-        QString captions[chunk];
-        // Siblings often come together: the last parent found is kept at hand.
-        int32_t lastParentKey = 0;
-        TTreeNode *lastParent = nullptr;
-        for (int row = 0; row < rows; ++row) {
-            if (row % chunk == 0)
-                readCaptions(row, std::min(chunk, rows - row), captions);
-            const int32_t parentKey = parents[size_t(row)];
-            TTreeNode *parent = nullptr;
-            if (parentKey != 0) {
-                if (parentKey != lastParentKey || !lastParent) {
-                    TTreeNode **found = keys_->find(parentKey);
-                    lastParent = found ? *found : nullptr;
-                    lastParentKey = parentKey;
-                }
-                parent = lastParent;
-                if (!parent) {
-                    if (next.empty())
-                        next.assign(count, -1);
-                    bool added = false;
-                    Chain &chain = waiting.insert(parentKey, Chain{row, row}, added);
-                    if (!added) {
-                        next[size_t(chain.tail)] = row;
-                        chain.tail = row;
-                    }
-                    continue;
-                }
-            }
-            place(parent, row, std::move(captions[row % chunk]));
-        }
-
-        if (waiting.size() != 0) {
-            // What is left waits for a key that no row has, or for rows that
-            // lead only to one another. First, in row order, the rows whose
-            // parent is missing become top-level nodes.
-            FlatTable<int> leftRow;  // key: its first row left
-            bool added = false;
-            for (int row = 0; row < rows; ++row)
-                if (!placed[size_t(row)])
-                    leftRow.insert(keys[size_t(row)], row, added);
-            for (int row = 0; row < rows; ++row)
-                if (!placed[size_t(row)] && !leftRow.find(parents[size_t(row)]))
-                    place(nullptr, row, captionOf(row));
-            // Every row left now leads up into a ring: its first row in row
-            // order becomes a top-level node, and the others follow under it.
-            const auto up = [&](int row) {
-                const int *parent = leftRow.find(parents[size_t(row)]);
-                return parent ? *parent : row;
-            };
-            std::vector<int> seen(count, -1);
-            for (int row = 0; row < rows; ++row) {
-                if (placed[size_t(row)])
-                    continue;
-                int ring = row;
-                while (seen[size_t(ring)] != row) {
-                    seen[size_t(ring)] = row;
-                    ring = up(ring);
-                }
-                int start = ring;
-                for (int r = up(ring); r != ring; r = up(r))
-                    start = std::min(start, r);
-                place(nullptr, start, captionOf(start));
-            }
-        }
+        build.Run();
     }
 
     if (sameTree)

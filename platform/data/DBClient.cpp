@@ -1,5 +1,6 @@
 #include "data/DBClient.h"
 
+#include "DBNames.h"
 #include "data/SqlParams.h"
 #include "rtl/Exceptions.h"
 
@@ -52,7 +53,8 @@ IAppServer &TClientDataSet::server()
         DatabaseError(QStringLiteral("No remote server"));
     if (!remoteServer_->Connected()) {
         const QString name = remoteServer_->objectName().isEmpty() ? QStringLiteral("connection") : remoteServer_->objectName();
-        throw EConnectionError(QStringLiteral("%1: The remote server %2 is not connected").arg(DataSetName(), name));
+        throw EConnectionError(
+            dbnames::WithOwner(this, QStringLiteral("The remote server %1 is not connected").arg(name)));
     }
     return remoteServer_->GetServer();
 }
