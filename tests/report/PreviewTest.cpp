@@ -413,38 +413,45 @@ TEST(Preview, AFailedSaveShowsTheSystemsReason)
     EXPECT_TRUE(presenter.Messages[0].text.contains(QStringLiteral("No such file or directory")));
 }
 
-TEST(Preview, LoadingAPageFileShowsItsPagesAndABadOneChangesNothing)
+// A page file of 7 pages.
+QString goodPageFile(const QTemporaryDir &dir)
+{
+    const QString good = dir.filePath(QStringLiteral("good.qrp"));
+    SavePageFile(ReportFixture::LevelReport(7, 3), good);
+    return good;
+}
+
+struct BadFileCase {
+    const char *name;
+    void (*damage)(QByteArray &bytes);  // of a good file
+};
+
+class PreviewBadFile : public testing::TestWithParam<BadFileCase> {};
+
+TEST_P(PreviewBadFile, LoadingItChangesNothingAndAGoodOneLoadsAfter)
 {
     TRecordingPresenter presenter;
     TPresenterScope scope(presenter);
     QTemporaryDir dir;
-    const QString good = dir.filePath(QStringLiteral("good.qrp"));
-    SavePageFile(ReportFixture::LevelReport(7, 3), good);
-    const QByteArray bytes = fileBytes(good);
-    const QString truncated = dir.filePath(QStringLiteral("truncated.qrp"));
-    const QString corrupt = dir.filePath(QStringLiteral("corrupt.qrp"));
+    const QString good = goodPageFile(dir);
+    QByteArray bytes = fileBytes(good);
+    GetParam().damage(bytes);
+    const QString bad = dir.filePath(QString::fromLatin1(GetParam().name) + QStringLiteral(".qrp"));
     {
-        QFile t(truncated), c(corrupt);
-        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(c.open(QIODevice::WriteOnly));
-        t.write(bytes.left(bytes.size() / 2));
-        // The count of styles, after the header and the title, made huge.
-        QByteArray damaged = bytes;
-        damaged[12 + 4 + 2 * 21] = char(0x7F);
-        c.write(damaged);
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
     }
 
     Shown s(levelReport(2));
     const auto shown = s.preview.Pages();
-    for (const QString &bad : {truncated, corrupt}) {
-        presenter.FileNames.push_back(bad);
-        s.Key(Qt::Key_O, Qt::ControlModifier);
-        EXPECT_EQ(s.preview.Pages(), shown);
-        ASSERT_EQ(presenter.Messages.size(), 1u);
-        EXPECT_TRUE(presenter.Messages[0].text.contains(QFileInfo(bad).fileName()))
-            << presenter.Messages[0].text.toStdString();
-        presenter.Messages.clear();
-    }
+    presenter.FileNames.push_back(bad);
+    s.Key(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(s.preview.Pages(), shown);
+    ASSERT_EQ(presenter.Messages.size(), 1u);
+    EXPECT_TRUE(presenter.Messages[0].text.contains(QFileInfo(bad).fileName()))
+        << presenter.Messages[0].text.toStdString();
+    presenter.Messages.clear();
 
     presenter.FileNames.push_back(good);
     s.Key(Qt::Key_O, Qt::ControlModifier);
@@ -452,6 +459,13 @@ TEST(Preview, LoadingAPageFileShowsItsPagesAndABadOneChangesNothing)
     EXPECT_EQ(s.preview.Pages()->PageCount(), 7);
     EXPECT_TRUE(s.preview.StatusText().contains(QStringLiteral("Page 1 of 7")));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Preview, PreviewBadFile,
+    testing::Values(BadFileCase{"Truncated", [](QByteArray &b) { b = b.left(b.size() / 2); }},
+                    // The count of styles, after the header and the title, made huge.
+                    BadFileCase{"Corrupt", [](QByteArray &b) { b[12 + 4 + 2 * 21] = char(0x7F); }}),
+    [](const testing::TestParamInfo<BadFileCase> &info) { return std::string(info.param.name); });
 
 TEST(Preview, PrintAndPrinterSetUpAreTheReports)
 {
