@@ -6,7 +6,7 @@
 // numbers, dates and times in text form (their type inferred by the server
 // from where they stand), bytes in binary form as bytea.
 
-#include "SqlValues.h"
+#include "server/SqlValues.h"
 #include "data/AppServer.h"
 
 #include <QVariantList>

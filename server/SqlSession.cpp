@@ -1,9 +1,9 @@
-#include "SqlSession.h"
+#include "server/SqlSession.h"
 
 #include "AnswerColumn.h"
 #include "PgStatement.h"
 #include "SqlTypes.h"
-#include "SqlValues.h"
+#include "server/SqlValues.h"
 #include "rtl/Exceptions.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "ZGnOsgarDb.h"
+#include "server/ZGnOsgarDb.h"
 
-#include "DemoData.h"
-#include "SqlSession.h"
+#include "server/DemoData.h"
+#include "server/SqlSession.h"
 #include "rtl/Exceptions.h"
 
 #include <QDir>
