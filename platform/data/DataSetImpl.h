@@ -127,9 +127,10 @@ struct TDataSet::Impl {
     QVariant valueAt(const Ctx &ctx, const TField *f);
     QVariant lookupValue(const Ctx &ctx, const TField *f);
     void assign(TField *f, const QVariant &value);
-    // Rows first..first+count-1 of the field into out: straight from its
-    // column where the column holds them in storage (direct(column, row) for
-    // a value, T() for null), through convert(valueAt) otherwise.
+    // Rows first..first+count-1 of the field into out (none when count is
+    // not above 0; rows out of range raise): straight from its column where
+    // the column holds them in storage (direct(column, row) for a value, T()
+    // for null), through convert(valueAt) otherwise.
     template <class T, class Direct, class Convert>
     void readRows(const TField *field, int first, int count, dbvalues::Storage storage, T *out, Direct direct,
                   Convert convert);
@@ -175,6 +176,8 @@ struct TDataSet::Impl {
     UpdateRequest request(UpdateKind kind) const;
     void append();
     void edit();
+    // Browse state, the edit buffer dropped.
+    void toBrowse();
     // Leaves insert state without events; the cursor goes back where Append found it.
     void dropInsert();
     void cancel();
