@@ -169,6 +169,8 @@ public:
 
     // The value as a control shows it.
     QString DisplayText() const;
+    // DisplayText into text, reusing its room.
+    void DisplayText(QString &text) const;
     // A value of this field (from RowValue) as a control shows it.
     QString FormatValue(const QVariant &value) const;
 
@@ -194,10 +196,17 @@ public:
     TField *FindField(const QString &name) const;
     auto begin() const { return fields_.begin(); }
     auto end() const { return fields_.end(); }
+    // Changes whenever the list changes; no two lists of any datasets share
+    // one, so a field found by name may be kept while the stamp stays.
+    uint64_t Stamp() const { return stamp_; }
 
 private:
     friend class TDataSet;
+    static uint64_t NextStamp();
+    void assign(std::vector<TField *> fields);
+    void append(TField *field);
     std::vector<TField *> fields_;
+    uint64_t stamp_ = NextStamp();
 };
 
 enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
@@ -425,6 +434,7 @@ protected:
     virtual void InternalApply(const UpdateRequest &request) { (void)request; }
     // Raises EDatabaseError "<name>: <message>".
     [[noreturn]] void DatabaseError(const QString &message) const;
+    void connectNotify(const QMetaMethod &signal) override;
 
 private:
     void checkRows(const TField *field, int first, int count) const;

@@ -1,6 +1,7 @@
 #include "data/DBFilter.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
 #include <cmath>
 #include <limits>
 
@@ -104,17 +105,16 @@ int orderFloat(double a, double b)
     return order(a, b);
 }
 
-// A number as the lexer reads it (digits, a point and digits, a leading
-// minus), held exactly as a constant of an integer field.
-Constant exactInteger(QStringView text)
+// A number as the lexer reads it (digits, a point and digits), with its sign,
+// held exactly in c as a constant of an integer field.
+void setExactInteger(QStringView digits, bool negative, Constant &c)
 {
     using Wide = __int128;
-    const bool negative = text.startsWith(u'-');
     Wide whole = 0;
     bool huge = false;
     bool fraction = false;
     bool point = false;
-    for (QChar ch : text.mid(negative ? 1 : 0)) {
+    for (QChar ch : digits) {
         if (ch == u'.') {
             point = true;
             continue;
@@ -128,14 +128,15 @@ Constant exactInteger(QStringView text)
         }
     }
     const Wide floor = negative ? -whole - (fraction ? 1 : 0) : whole;
-    Constant c;
     if (huge || floor < Wide(std::numeric_limits<qint64>::min()) || floor > Wide(std::numeric_limits<qint64>::max())) {
+        c.i = 0;
+        c.fraction = false;
         c.beyond = negative ? -1 : 1;
-        return c;
+        return;
     }
     c.i = qint64(floor);
     c.fraction = fraction;
-    return c;
+    c.beyond = 0;
 }
 
 bool holds(Cmp op, int c)
@@ -379,9 +380,51 @@ namespace {
 
 using Node = Filter::Node;
 
+// The constant of a comparison with the field (named as the expression names
+// it): a number as written, or a quoted text with its quotes undone.
+Constant constantFor(QStringView fieldName, TFieldType type, bool isNumber, QStringView text)
+{
+    Constant c;
+    const auto mismatch = [&]() {
+        return FilterError{QStringLiteral("field '%1' cannot be compared with %2")
+                               .arg(fieldName, isNumber ? text.toString() : u'\'' + text.toString() + u'\'')};
+    };
+    QVariant v;
+    switch (dbvalues::StorageOf(type)) {
+    case Storage::Int:
+        if (isNumber) {
+            const bool negative = text.startsWith(u'-');
+            setExactInteger(negative ? text.mid(1) : text, negative, c);
+            return c;
+        }
+        if (!dbvalues::TryCoerce(QVariant(text.toString()), type == ftBoolean ? ftBoolean : ftLargeint, v))
+            throw mismatch();
+        c.i = v.toLongLong();
+        return c;
+    case Storage::Float:
+        if (!dbvalues::TryCoerce(QVariant(text.toString()), ftFloat, v))
+            throw mismatch();
+        c.f = v.toDouble();
+        return c;
+    case Storage::Text:
+        c.s = text.toString();
+        return c;
+    case Storage::DateTime:
+        if (isNumber || !dbvalues::ParseDateTime(text.toString(), c.dt))
+            throw mismatch();
+        return c;
+    case Storage::Bytes:
+        break;
+    }
+    throw mismatch();
+}
+
 class Parser {
 public:
     Parser(const QString &text, const Fields &fields) : lex_(text), fields_(fields) { advance(); }
+
+    // The numbers of the expression, in the order they are written.
+    std::vector<Filter::Number> numbers;
 
     std::unique_ptr<Node> parse()
     {
@@ -463,6 +506,9 @@ private:
         bool isField = false;
         QStringView name;
         bool isNumber = false;
+        bool negative = false;
+        qsizetype at = 0;  // where a number's digits are written, and how many characters
+        qsizetype size = 0;
         QStringView text;  // the number as written, or the quoted text
         QString own;       // what text shows when it is not in the expression
     };
@@ -485,6 +531,9 @@ private:
         }
         if (cur_.kind == Tok::Number) {
             o.isNumber = true;
+            o.negative = negative;
+            o.at = cur_.pos;
+            o.size = cur_.text.size();
             if (negative) {
                 o.own = u'-' + cur_.text.toString();
                 o.text = o.own;
@@ -535,42 +584,10 @@ private:
         n->kind = Node::Compare;
         n->op = left.isField ? op : mirrored(op);
         n->field = fields_.Resolve(field.name);
-        n->c = constant(field.name, n->field.type, value);
+        n->c = constantFor(field.name, n->field.type, value.isNumber, value.text);
+        if (value.isNumber)
+            numbers.push_back({value.at, value.size, value.negative, n.get()});
         return n;
-    }
-
-    static Constant constant(QStringView fieldName, TFieldType type, const Operand &o)
-    {
-        Constant c;
-        const auto mismatch = [&]() {
-            return FilterError{QStringLiteral("field '%1' cannot be compared with %2")
-                                   .arg(fieldName, o.isNumber ? o.text.toString() : u'\'' + o.text.toString() + u'\'')};
-        };
-        QVariant v;
-        switch (dbvalues::StorageOf(type)) {
-        case Storage::Int:
-            if (o.isNumber)
-                return exactInteger(o.text);
-            if (!dbvalues::TryCoerce(QVariant(o.text.toString()), type == ftBoolean ? ftBoolean : ftLargeint, v))
-                throw mismatch();
-            c.i = v.toLongLong();
-            return c;
-        case Storage::Float:
-            if (!dbvalues::TryCoerce(QVariant(o.text.toString()), ftFloat, v))
-                throw mismatch();
-            c.f = v.toDouble();
-            return c;
-        case Storage::Text:
-            c.s = o.text.toString();
-            return c;
-        case Storage::DateTime:
-            if (o.isNumber || !dbvalues::ParseDateTime(o.text.toString(), c.dt))
-                throw mismatch();
-            return c;
-        case Storage::Bytes:
-            break;
-        }
-        throw mismatch();
     }
 
     Lexer lex_;
@@ -579,7 +596,9 @@ private:
     int depth_ = 0;
 };
 
-void conjuncts(const Node *n, std::vector<const Node *> &out)
+using Conjuncts = QVarLengthArray<const Node *, 8>;
+
+void conjuncts(const Node *n, Conjuncts &out)
 {
     if (n->kind != Node::And) {
         out.push_back(n);
@@ -639,7 +658,53 @@ FieldRef Fields::Resolve(QStringView name) const
 std::unique_ptr<Filter> Filter::Compile(const QString &text, const Fields &fields)
 {
     Parser p(text, fields);
-    return std::unique_ptr<Filter>(new Filter(p.parse()));
+    std::unique_ptr<Filter> f(new Filter(p.parse()));
+    f->text_ = text;
+    f->numbers_ = std::move(p.numbers);
+    return f;
+}
+
+bool Filter::Renumber(const QString &text)
+{
+    if (text == text_)
+        return true;
+    // The text between the numbers is the same; each number is read as the
+    // lexer reads one. What follows a number in a text that compiled is none
+    // of its characters, so the numbers end where they would in a parse.
+    const QStringView from(text_), to(text);
+    QVarLengthArray<qsizetype, 8> spans;  // where each number of the text starts, and its length
+    qsizetype i = 0, j = 0;
+    for (const Number &n : numbers_) {
+        if (dbvalues::StorageOf(n.node->field.type) != Storage::Int)
+            return false;
+        const qsizetype same = n.at - i;
+        if (to.size() - j < same || from.mid(i, same) != to.mid(j, same))
+            return false;
+        i = n.at + n.size;
+        j += same;
+        const qsizetype start = j;
+        if (j >= to.size() || !(to[j].isDigit() || (to[j] == u'.' && j + 1 < to.size() && to[j + 1].isDigit())))
+            return false;
+        while (j < to.size() && to[j].isDigit())
+            ++j;
+        if (j < to.size() && to[j] == u'.') {
+            ++j;
+            while (j < to.size() && to[j].isDigit())
+                ++j;
+        }
+        spans.append(start);
+        spans.append(j - start);
+    }
+    if (from.mid(i) != to.mid(j))
+        return false;
+    for (size_t k = 0; k < numbers_.size(); ++k) {
+        Number &n = numbers_[k];
+        n.at = spans[qsizetype(2 * k)];
+        n.size = spans[qsizetype(2 * k + 1)];
+        setExactInteger(to.mid(n.at, n.size), n.negative, n.node->c);
+    }
+    text_ = text;
+    return true;
 }
 
 bool Filter::Passes(const std::vector<Column> &columns, int row) const
@@ -649,34 +714,47 @@ bool Filter::Passes(const std::vector<Column> &columns, int row) const
 
 std::vector<int> Filter::Select(std::vector<Column> &columns, int rowCount) const
 {
-    std::vector<const Node *> parts;
-    conjuncts(root_.get(), parts);
     std::vector<int> out;
-    for (size_t k = 0; k < parts.size(); ++k) {
-        if (parts[k]->matchesNothing())
-            return out;
+    Select(columns, rowCount, out);
+    return out;
+}
+
+void Filter::Select(std::vector<Column> &columns, int rowCount, std::vector<int> &out) const
+{
+    out.clear();
+    if (root_->kind != Node::And && root_->indexable()) {
+        const std::span<const int> rows = columns[size_t(root_->field.column)].rowsEqual(root_->key());
+        out.assign(rows.begin(), rows.end());
+        return;
     }
-    for (size_t k = 0; k < parts.size(); ++k) {
+    Conjuncts parts;
+    conjuncts(root_.get(), parts);
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+        if (parts[k]->matchesNothing())
+            return;
+    }
+    for (qsizetype k = 0; k < parts.size(); ++k) {
         const Node *p = parts[k];
         if (!p->indexable())
             continue;
         const std::span<const int> rows = columns[size_t(p->field.column)].rowsEqual(p->key());
-        if (parts.size() == 1)
-            return std::vector<int>(rows.begin(), rows.end());
+        if (parts.size() == 1) {
+            out.assign(rows.begin(), rows.end());
+            return;
+        }
         out.reserve(rows.size());
         for (int r : rows) {
             bool pass = true;
-            for (size_t j = 0; j < parts.size() && pass; ++j)
+            for (qsizetype j = 0; j < parts.size() && pass; ++j)
                 pass = j == k || parts[j]->eval(columns, r) == Tri::True;
             if (pass)
                 out.push_back(r);
         }
-        return out;
+        return;
     }
     for (int r = 0; r < rowCount; ++r)
         if (root_->eval(columns, r) == Tri::True)
             out.push_back(r);
-    return out;
 }
 
 }

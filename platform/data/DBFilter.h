@@ -58,12 +58,30 @@ public:
     // NULL) among the conditions joined by AND at the top is served by its
     // column's index; the other conditions are tested on its rows only.
     std::vector<int> Select(std::vector<dbstore::Column> &columns, int rowCount) const;
+    // The same rows into out, which keeps its room.
+    void Select(std::vector<dbstore::Column> &columns, int rowCount, std::vector<int> &out) const;
+
+    // Becomes the filter of text, with the same fields, when text differs
+    // from the text it was compiled from only in the digits of numbers
+    // compared with integer fields ("rmt_ante = 12" for "rmt_ante = 57"),
+    // without parsing it again; false, and unchanged, for any other text.
+    bool Renumber(const QString &text);
 
     struct Node;
+    // A number of the text: where its digits are, its sign, and the
+    // comparison it is the constant of.
+    struct Number {
+        qsizetype at = 0;
+        qsizetype size = 0;
+        bool negative = false;
+        Node *node = nullptr;
+    };
 
 private:
     explicit Filter(std::unique_ptr<Node> root);
     std::unique_ptr<Node> root_;
+    QString text_;
+    std::vector<Number> numbers_;
 };
 
 }

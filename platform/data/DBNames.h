@@ -8,8 +8,9 @@
 
 namespace dbnames {
 
-// Case-insensitive.
-bool SameName(const QString &a, const QString &b);
+// Without regard to case: ASCII letters folded here, any other character as
+// QString compares.
+bool SameName(QStringView a, QStringView b);
 // "a; b;c" as {"a", "b", "c"}; empty parts are left out.
 QStringList SplitNames(const QString &names);
 // The owner's objectName, or its class name when it has none; empty without

@@ -49,7 +49,7 @@ QVector<TField *> TDataSet::DefineFields(const QVector<TFieldDef> &defs)
             d->calcFields.push_back(f);
         }
         d->persistent.push_back(std::move(field));
-        d->fields.fields_.push_back(f);
+        d->fields.append(f);
         made.append(f);
     }
     d->dataFields = d->persistentData;
@@ -101,6 +101,12 @@ void TDataSet::EnableControls()
 bool TDataSet::ControlsDisabled() const
 {
     return d->controlsDisabled > 0;
+}
+
+void TDataSet::connectNotify(const QMetaMethod &signal)
+{
+    (void)signal;
+    d->watched = true;
 }
 
 QString TDataSet::DataSetName() const

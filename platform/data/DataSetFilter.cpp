@@ -39,10 +39,20 @@ std::unique_ptr<dbfilter::Filter> TDataSet::Impl::compileFilter(const QString &t
     }
 }
 
+std::unique_ptr<dbfilter::Filter> TDataSet::Impl::renumberedFilter(const QString &text)
+{
+    if (filter && filter->Renumber(text))
+        return std::move(filter);
+    return nullptr;
+}
+
 void TDataSet::Impl::applyFilter(std::unique_ptr<dbfilter::Filter> f)
 {
     filter = std::move(f);
-    visible = selectRows();
+    if (filter)
+        filter->Select(columns, rowCount, visible);
+    else
+        visible = selectRows();
     forgetCalc();
     cursor = visible.empty() ? -1 : 0;
     bof = true;
@@ -62,7 +72,9 @@ void TDataSet::SetFilter(const QString &filter)
 {
     if (d->active() && d->filtered) {
         d->checkBrowseMode();
-        auto compiled = d->compileFilter(filter, d->filterFields);
+        auto compiled = d->renumberedFilter(filter);
+        if (!compiled)
+            compiled = d->compileFilter(filter, d->filterFields);
         d->filterText = filter;
         d->applyFilter(std::move(compiled));
         return;

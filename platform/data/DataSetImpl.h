@@ -67,6 +67,7 @@ struct TDataSet::Impl {
     Ctx calcCtx;
 
     int controlsDisabled = 0;
+    bool watched = false;  // something was ever connected to a signal of the dataset
 
     // ------------------------------------------------------------ helpers
     [[noreturn]] void error(const QString &message) const { q->DatabaseError(message); }
@@ -78,7 +79,8 @@ struct TDataSet::Impl {
             error(QStringLiteral("Dataset not open"));
     }
 
-    bool quiet() const { return controlsDisabled > 0; }
+    // A dataset that nothing ever watched skips its signals.
+    bool quiet() const { return controlsDisabled > 0 || !watched; }
     void emitActive()
     {
         if (!quiet())
@@ -126,6 +128,10 @@ struct TDataSet::Impl {
     QVariant coerceFor(const TField *f, const QVariant &v) const;
     QVariant valueAt(const Ctx &ctx, const TField *f);
     QVariant lookupValue(const Ctx &ctx, const TField *f);
+    // The column and row that a data field reads in the current row; nullptr
+    // when its value comes from elsewhere (the edit buffer), and row -1 too
+    // when there is no row, which reads as null.
+    const dbstore::Column *rowColumn(const TField *f, int &row) const;
     void assign(TField *f, const QVariant &value);
     // Rows first..first+count-1 of the field into out (none when count is
     // not above 0; rows out of range raise): straight from its column where
@@ -157,6 +163,10 @@ struct TDataSet::Impl {
     // The fields a filter may name, made once per open.
     static dbfilter::Fields filterFieldsOf(const std::vector<TField *> &data, const std::vector<TField *> &all);
     std::unique_ptr<dbfilter::Filter> compileFilter(const QString &text, const dbfilter::Fields &names) const;
+    // The filter applied, made the text's when the text differs from its own
+    // only in its numbers (the same filter with another key); nullptr
+    // otherwise.
+    std::unique_ptr<dbfilter::Filter> renumberedFilter(const QString &text);
     void applyFilter(std::unique_ptr<dbfilter::Filter> f);
 
     // ------------------------------------------------------------ open, close (DataSetOpen.cpp)

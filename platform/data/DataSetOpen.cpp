@@ -117,7 +117,7 @@ void TDataSet::Impl::open()
     std::unique_ptr<dbfilter::Filter> f = filtered ? compileFilter(filterText, names) : nullptr;
 
     dynamic = std::move(made);
-    fields.fields_ = order;
+    fields.assign(order);
     dataFields = data;
     columns = std::move(loaded);
     filterFields = std::move(names);
@@ -157,9 +157,10 @@ void TDataSet::Impl::close()
     const auto dead = std::move(dynamic);
     dynamic.clear();
     if (!dead.empty()) {
-        fields.fields_.clear();
+        std::vector<TField *> kept;
         for (const auto &f : persistent)
-            fields.fields_.push_back(f.get());
+            kept.push_back(f.get());
+        fields.assign(std::move(kept));
     }
     dataFields = persistentData;
     emitActive();

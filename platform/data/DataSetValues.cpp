@@ -67,6 +67,19 @@ QVariant TDataSet::Impl::valueAt(const Ctx &ctx, const TField *f)
     return QVariant();
 }
 
+const dbstore::Column *TDataSet::Impl::rowColumn(const TField *f, int &row) const
+{
+    if (f->def_.kind != fkData)
+        return nullptr;
+    const Ctx ctx = readCtx();
+    if (ctx.kind != Ctx::Row) {
+        row = ctx.kind == Ctx::None ? -1 : 0;
+        return nullptr;
+    }
+    row = ctx.row;
+    return &columns[size_t(f->slot_)];
+}
+
 QVariant TDataSet::Impl::lookupValue(const Ctx &ctx, const TField *f)
 {
     TDataSet *source = f->lookupDataSet_;

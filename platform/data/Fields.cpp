@@ -3,10 +3,13 @@
 #include "DBNames.h"
 #include "data/DBValues.h"
 #include "rtl/Exceptions.h"
+#include "rtl/SysUtils.h"
 
 #include <QLocale>
+#include <atomic>
 #include <cmath>
 
+using dbstore::Column;
 using dbvalues::Storage;
 
 // ---------------------------------------------------------------- TField
@@ -51,7 +54,10 @@ int TField::DisplayWidth() const
 
 bool TField::IsNull() const
 {
-    return Value().isNull();
+    int row = 0;
+    if (const Column *c = dataSet_->d->rowColumn(this, row))
+        return c->isNull(row);
+    return row < 0 || Value().isNull();
 }
 
 QVariant TField::Value() const
@@ -77,6 +83,9 @@ void TField::SetAsInteger(int32_t value)
 
 int64_t TField::AsLargeInt() const
 {
+    int row = 0;
+    if (const Column *c = dataSet_->d->rowColumn(this, row); c && c->storage() == Storage::Int && c->type() != ftBoolean)
+        return c->isNull(row) ? 0 : c->intAt(row);
     const QVariant v = Value();
     if (v.isNull())
         return 0;
@@ -161,20 +170,42 @@ void TField::SetAsBytes(const QByteArray &value)
 
 QString TField::DisplayText() const
 {
-    return FormatValue(Value());
+    QString text;
+    DisplayText(text);
+    return text;
+}
+
+void TField::DisplayText(QString &text) const
+{
+    // A text or an integer of a row, straight from its column.
+    int row = 0;
+    if (const Column *c = dataSet_->d->rowColumn(this, row)) {
+        if (c->isNull(row)) {
+            text = QString();
+            return;
+        }
+        if (c->storage() == Storage::Text) {
+            text = c->textAt(row);
+            return;
+        }
+        if (c->storage() == Storage::Int && c->type() != ftBoolean) {
+            IntToStr(c->intAt(row), text);
+            return;
+        }
+    }
+    text = FormatValue(Value());
 }
 
 QString TField::FormatValue(const QVariant &value) const
 {
     if (value.isNull())
         return QString();
-    const QLocale locale;
     switch (type_) {
     case ftFloat:
-        return locale.toString(value.toDouble(), 'g', 15);
+        return QLocale().toString(value.toDouble(), 'g', 15);
     case ftDateTime: {
         const QDateTime dt = value.toDateTime();
-        const QString date = locale.toString(dt.date(), QLocale::ShortFormat);
+        const QString date = QLocale().toString(dt.date(), QLocale::ShortFormat);
         return dt.time() == QTime(0, 0) ? date : date + u' ' + dt.time().toString(QStringLiteral("HH:mm:ss"));
     }
     case ftBlob:
@@ -193,6 +224,26 @@ TField *TFields::operator[](int index) const
 {
     CheckListIndex(index, Count());
     return fields_[size_t(index)];
+}
+
+uint64_t TFields::NextStamp()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+void TFields::assign(std::vector<TField *> fields)
+{
+    if (fields == fields_)
+        return;
+    fields_ = std::move(fields);
+    stamp_ = NextStamp();
+}
+
+void TFields::append(TField *field)
+{
+    fields_.push_back(field);
+    stamp_ = NextStamp();
 }
 
 TField *TFields::FindField(const QString &name) const

@@ -183,13 +183,15 @@ private:
         beginPage();
     }
 
-    static Micro chainHeight(const TQRCustomBand *band)
+    // The band and each band of its chain once, until the chain ends or comes
+    // back to a band it passed.
+    Micro chainHeight(const TQRCustomBand *band)
     {
         Micro height = MicroFromMm(band->Height());
-        std::vector<const TQRCustomBand *> seen{band};
-        for (const TQRCustomBand *b = band->LinkBand(); b && std::find(seen.begin(), seen.end(), b) == seen.end();
+        chain_.assign(1, band);
+        for (const TQRCustomBand *b = band->LinkBand(); b && std::find(chain_.begin(), chain_.end(), b) == chain_.end();
              b = b->LinkBand()) {
-            seen.push_back(b);
+            chain_.push_back(b);
             if (b->Enabled())
                 height += MicroFromMm(b->Height());
         }
@@ -204,6 +206,7 @@ private:
     TQRCustomBand *pageFooter_ = nullptr;
     std::vector<TQRSubDetail *> subDetails_;
     std::vector<const TQRSubDetail *> running_;
+    std::vector<const TQRCustomBand *> chain_;  // chainHeight's bands, kept to spare an allocation a band
 
     Micro pageWidth_ = 0;
     Micro pageHeight_ = 0;

@@ -54,6 +54,12 @@ void PageStore::BeginPage(Micro width, Micro height)
     if (open_)
         throw EReportError(QStringLiteral("A page is already being built"));
     pages_.push_back(Page{width, height, {}, {}});
+    // Pages of a report are much alike: room for what the last one held.
+    if (pages_.size() > 1) {
+        const Page &last = pages_[pages_.size() - 2];
+        pages_.back().items.reserve(last.items.size());
+        pages_.back().texts.reserve(last.texts.size());
+    }
     open_ = true;
 }
 

@@ -1,7 +1,9 @@
 #include "report/PrintContext.h"
 
 #include <QImage>
+#include <QLocale>
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -13,6 +15,22 @@ constexpr size_t kKnownPictures = 16;
 QRPrintContext::QRPrintContext(PageStore &store, QString reportTitle, QDateTime startedAt)
     : store_(store), measure_(store), reportTitle_(std::move(reportTitle)), startedAt_(std::move(startedAt))
 {
+    static std::atomic<uint64_t> runs{0};
+    run_ = ++runs;
+}
+
+const QString &QRPrintContext::StartedDate()
+{
+    if (startedDate_.isNull())
+        startedDate_ = QLocale::system().toString(startedAt_.date(), QLocale::ShortFormat);
+    return startedDate_;
+}
+
+const QString &QRPrintContext::StartedTime()
+{
+    if (startedTime_.isNull())
+        startedTime_ = QLocale::system().toString(startedAt_.time(), QLocale::ShortFormat);
+    return startedTime_;
 }
 
 uint32_t QRPrintContext::StyleOf(const TQRPrintable *printable, const TextStyle &style)

@@ -23,6 +23,12 @@ public:
     TextMeasure &Measure() { return measure_; }
     const QString &ReportTitle() const { return reportTitle_; }
     const QDateTime &StartedAt() const { return startedAt_; }
+    // The date and the time the run began in the system locale's short
+    // formats, written once a run.
+    const QString &StartedDate();
+    const QString &StartedTime();
+    // This run's number, which no other run of the process shares.
+    uint64_t Run() const { return run_; }
 
     int PageNumber = 0;
     // The detail band's prints in the master record loop so far.
@@ -49,6 +55,9 @@ private:
     TextMeasure measure_;
     QString reportTitle_;
     QDateTime startedAt_;
+    QString startedDate_;
+    QString startedTime_;
+    uint64_t run_;
     std::unordered_map<const TQRPrintable *, KnownStyle> styles_;
     std::vector<KnownPicture> pictures_;
 };

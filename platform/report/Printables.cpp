@@ -60,20 +60,29 @@ TQRCustomLabel::TQRCustomLabel(TComponent *owner, TQRCustomBand *band, const TQR
 
 void TQRCustomLabel::Print(QRPrintContext &context, Micro originX, Micro originY)
 {
-    const QString text = Text(context);
-    if (text.isEmpty())
+    TextInto(context, text_);
+    if (text_.isEmpty())
         return;
-    TextStyle style;
-    style.family = font_.Name;
-    style.centiPoints = int32_t(std::lround(font_.Size * 100));
-    style.bold = font_.Style & fsBold;
-    style.italic = font_.Style & fsItalic;
-    style.underline = font_.Style & fsUnderline;
-    style.strikeOut = font_.Style & fsStrikeOut;
-    style.color = font_.Color;
-    style.background = transparent_ ? qRgba(255, 255, 255, 0) : (color_ | 0xff000000u);
-    const uint32_t s = context.StyleOf(this, style);
-    const Micro width = context.Measure().Width(s, text);
+    if (printed_.run != context.Run() || printed_.font != font_ || printed_.transparent != transparent_
+        || printed_.color != color_) {
+        TextStyle style;
+        style.family = font_.Name;
+        style.centiPoints = int32_t(std::lround(font_.Size * 100));
+        style.bold = font_.Style & fsBold;
+        style.italic = font_.Style & fsItalic;
+        style.underline = font_.Style & fsUnderline;
+        style.strikeOut = font_.Style & fsStrikeOut;
+        style.color = font_.Color;
+        style.background = transparent_ ? qRgba(255, 255, 255, 0) : (color_ | 0xff000000u);
+        printed_ = {context.Run(), font_, transparent_, color_, context.StyleOf(this, style), QString(), 0};
+    }
+    const uint32_t s = printed_.index;
+    if (text_ != printed_.text) {
+        printed_.width = context.Measure().Width(s, text_);
+        std::swap(printed_.text, text_);  // each keeps its room for the next print
+    }
+    const QStringView text = printed_.text;
+    const Micro width = printed_.width;
 
     MicroRect box = boxOf(*this, originX, originY);
     uint8_t flags = 0;
@@ -104,10 +113,42 @@ TQRDBText::TQRDBText(TComponent *owner, TQRCustomBand *band, const TQRPrintableD
 {
 }
 
+void TQRDBText::SetDataSet(TDataSet *dataSet)
+{
+    dataSet_ = dataSet;
+    fieldsStamp_ = 0;
+}
+
+void TQRDBText::SetDataField(const QString &field)
+{
+    dataField_ = field;
+    fieldsStamp_ = 0;
+}
+
+const TField *TQRDBText::field() const
+{
+    if (!dataSet_ || dataField_.isEmpty() || !dataSet_->Active())
+        return nullptr;
+    const uint64_t stamp = dataSet_->Fields().Stamp();
+    if (stamp != fieldsStamp_) {
+        field_ = dataSet_->FieldByName(dataField_);
+        fieldsStamp_ = stamp;
+    }
+    return field_;
+}
+
 QString TQRDBText::Text(QRPrintContext &) const
 {
-    const TField *field = fieldOf(dataSet_, dataField_);
-    return field ? field->DisplayText() : QString();
+    const TField *f = field();
+    return f ? f->DisplayText() : QString();
+}
+
+void TQRDBText::TextInto(QRPrintContext &, QString &text) const
+{
+    if (const TField *f = field())
+        f->DisplayText(text);
+    else
+        text = QString();
 }
 
 TQRDBImage::TQRDBImage(TComponent *owner, TQRCustomBand *band, const TQRPrintableDef &def)

@@ -37,6 +37,8 @@ struct TQRFont {
     double Size = 10;  // points
     TFontStyles Style = 0;
     TColor Color = clBlack;
+
+    bool operator==(const TQRFont &) const = default;
 };
 
 enum TQRSysDataType { qrsReportTitle, qrsPageNumber, qrsDate, qrsTime, qrsDetailCount };
@@ -125,6 +127,8 @@ public:
 
     // The text it prints now.
     virtual QString Text(QRPrintContext &context) const = 0;
+    // Text into text, whose room a printable may reuse.
+    virtual void TextInto(QRPrintContext &context, QString &text) const { text = Text(context); }
     void Print(QRPrintContext &context, Micro originX, Micro originY) override;
 
 private:
@@ -133,6 +137,19 @@ private:
     bool autoSize_;
     bool transparent_;
     TColor color_;
+    // The store's style that the last print of a run made, kept while the
+    // run, the font and the background stay, and the last text measured in
+    // it.
+    struct PrintedStyle {
+        uint64_t run = 0;
+        TQRFont font;
+        bool transparent = false;
+        TColor color = 0;
+        uint32_t index = 0;
+        QString text;
+        Micro width = 0;
+    } printed_;
+    QString text_;  // the text of this print
 };
 
 class TQRLabel : public TQRCustomLabel {
@@ -155,14 +172,20 @@ public:
     TQRDBText(TComponent *owner, TQRCustomBand *band, const TQRPrintableDef &def);
 
     TDataSet *DataSet() const { return dataSet_; }
-    void SetDataSet(TDataSet *dataSet) { dataSet_ = dataSet; }
+    void SetDataSet(TDataSet *dataSet);
     const QString &DataField() const { return dataField_; }
-    void SetDataField(const QString &field) { dataField_ = field; }
+    void SetDataField(const QString &field);
     QString Text(QRPrintContext &context) const override;
+    void TextInto(QRPrintContext &context, QString &text) const override;
 
 private:
+    const TField *field() const;
+
     QPointer<TDataSet> dataSet_;
     QString dataField_;
+    // The field found by name, while the dataset's fields keep this stamp.
+    mutable TField *field_ = nullptr;
+    mutable uint64_t fieldsStamp_ = 0;
 };
 
 // A picture held by a field of a dataset's current row (PNG, BMP, JPEG, ...);

@@ -2,7 +2,9 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHash>
+#include <bitset>
 #include <cmath>
 #include <memory>
 
@@ -86,13 +88,6 @@ QFont ReportFonts::Font(const TextStyle &style)
     return font;
 }
 
-FontMetricsMicro ReportFonts::Metrics(const TextStyle &style)
-{
-    const QFontMetricsF metrics(Font(style));
-    const qreal scale = MicrosPerPixel(style);
-    return {EmOf(style), roundMicro(metrics.ascent() * scale), roundMicro(metrics.descent() * scale)};
-}
-
 Micro ReportFonts::TextWidth(const TextStyle &style, QStringView text)
 {
     return roundMicro(QFontMetricsF(Font(style)).horizontalAdvance(text.toString()) * MicrosPerPixel(style));
@@ -105,10 +100,9 @@ constexpr qsizetype kRememberedTexts = 4096;
 
 } // namespace
 
-struct TextMeasure::Face {
-    explicit Face(const TextStyle &style) : metrics(ReportFonts::Font(style)), scale(ReportFonts::MicrosPerPixel(style))
+struct MeasuredFace {
+    MeasuredFace(const QFont &font, qreal scale) : font(font), metrics(font), scale(scale)
     {
-        const QFont font = ReportFonts::Font(style);
         if (!QFontInfo(font).fixedPitch())
             return;
         pitch = metrics.horizontalAdvance(QLatin1Char('0'));
@@ -126,6 +120,7 @@ struct TextMeasure::Face {
         return true;
     }
 
+    QFont font;
     QFontMetricsF metrics;
     qreal scale;                 // micrometres a pixel
     qreal pitch = 0;             // fixed pitch faces only
@@ -133,24 +128,50 @@ struct TextMeasure::Face {
     QHash<QString, Micro> widths;
 };
 
+namespace {
+
+// The face of a style, one per font and scale for the life of the thread:
+// never freed, since a font must not outlive the application, which may end
+// before the thread does.
+MeasuredFace &measuredFace(const TextStyle &style)
+{
+    thread_local auto *const faces = new std::vector<MeasuredFace *>;
+    const QFont font = ReportFonts::Font(style);
+    const qreal scale = ReportFonts::MicrosPerPixel(style);
+    for (MeasuredFace *face : *faces)
+        if (face->font == font && face->scale == scale)
+            return *face;
+    faces->push_back(new MeasuredFace(font, scale));
+    return *faces->back();
+}
+
+} // namespace
+
+FontMetricsMicro ReportFonts::Metrics(const TextStyle &style)
+{
+    const MeasuredFace &face = measuredFace(style);
+    return {EmOf(style), roundMicro(face.metrics.ascent() * face.scale),
+            roundMicro(face.metrics.descent() * face.scale)};
+}
+
 TextMeasure::TextMeasure(const PageStore &store) : store_(store)
 {
 }
 
 TextMeasure::~TextMeasure() = default;
 
-TextMeasure::Face &TextMeasure::faceOf(uint32_t style)
+MeasuredFace &TextMeasure::faceOf(uint32_t style)
 {
     if (faces_.size() <= style)
         faces_.resize(style + 1);
     if (!faces_[style])
-        faces_[style] = std::make_unique<Face>(store_.Style(style));
+        faces_[style] = &measuredFace(store_.Style(style));
     return *faces_[style];
 }
 
 Micro TextMeasure::Width(uint32_t style, QStringView text)
 {
-    Face &face = faceOf(style);
+    MeasuredFace &face = faceOf(style);
     if (face.pitch > 0 && face.Uniform(text))
         return roundMicro(text.size() * face.pitch * face.scale);
     QString key = text.toString();

@@ -15,9 +15,7 @@
 #include "report/PageStore.h"
 
 #include <QFont>
-#include <QFontMetricsF>
 #include <QStringView>
-#include <bitset>
 #include <memory>
 #include <vector>
 
@@ -46,10 +44,14 @@ Micro TextWidth(const TextStyle &style, QStringView text);
 
 } // namespace ReportFonts
 
-// Measures texts in the styles of one store, keeping one font per style.
-// The widths are those of ReportFonts::TextWidth, found faster: in a fixed
-// pitch face a text of characters that all have the pitch's advance is that
-// many advances wide; other texts are measured once and remembered.
+// A font as measured, with the widths it has measured.
+struct MeasuredFace;
+
+// Measures texts in the styles of one store. The widths are those of
+// ReportFonts::TextWidth, found faster: in a fixed pitch face a text of
+// characters that all have the pitch's advance is that many advances wide;
+// other texts are measured once and remembered. The faces, with the widths
+// they remember, are kept for the thread, one per font, for every store.
 class TextMeasure {
 public:
     explicit TextMeasure(const PageStore &store);
@@ -57,9 +59,8 @@ public:
     Micro Width(uint32_t style, QStringView text);
 
 private:
-    struct Face;
-    Face &faceOf(uint32_t style);
+    MeasuredFace &faceOf(uint32_t style);
 
     const PageStore &store_;
-    std::vector<std::unique_ptr<Face>> faces_;
+    std::vector<MeasuredFace *> faces_;  // by style, kept for the thread
 };

@@ -2,8 +2,6 @@
 
 #include "report/PrintContext.h"
 
-#include <QLocale>
-
 TQRSysData::TQRSysData(TComponent *owner, TQRCustomBand *band, const TQRPrintableDef &def)
     : TQRCustomLabel(owner, band, def), data_(def.data)
 {
@@ -17,9 +15,9 @@ QString TQRSysData::Text(QRPrintContext &context) const
     case qrsPageNumber:
         return QString::number(context.PageNumber);
     case qrsDate:
-        return QLocale::system().toString(context.StartedAt().date(), QLocale::ShortFormat);
+        return context.StartedDate();
     case qrsTime:
-        return QLocale::system().toString(context.StartedAt().time(), QLocale::ShortFormat);
+        return context.StartedTime();
     case qrsDetailCount:
         return QString::number(context.DetailCount);
     }

@@ -2,6 +2,8 @@
 
 #include "rtl/Exceptions.h"
 
+#include <algorithm>
+
 QString Trim(const QString &s)
 {
     qsizetype b = 0, e = s.size();
@@ -74,7 +76,25 @@ int32_t StrToInt(const QString &s)
 
 QString IntToStr(int64_t value)
 {
-    return QString::number(value);
+    QString text;
+    IntToStr(value, text);
+    return text;
+}
+
+void IntToStr(int64_t value, QString &text)
+{
+    // The digits written back to front, as QString::number writes them.
+    char16_t digits[20];
+    qsizetype first = 20;
+    uint64_t rest = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+    do {
+        digits[--first] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0)
+        digits[--first] = u'-';
+    text.resize(20 - first);
+    std::copy(digits + first, digits + 20, reinterpret_cast<char16_t *>(text.data()));
 }
 
 bool StartsWith(const QString &s, const QString &prefix)

@@ -18,6 +18,8 @@ int32_t StrToInt(const QString &s);
 // StrToInt without the exception.
 bool TryStrToInt(const QString &s, int32_t &value);
 QString IntToStr(int64_t value);
+// IntToStr into text, reusing its room.
+void IntToStr(int64_t value, QString &text);
 // Case-sensitive prefix test.
 bool StartsWith(const QString &s, const QString &prefix);
 // Where substr first occurs in s, counted from 1 (case-sensitive); 0 when it

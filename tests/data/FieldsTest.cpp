@@ -1,5 +1,7 @@
 #include "DataTestSupport.h"
 
+#include "data/DBValues.h"
+
 namespace {
 
 // qryGnferul-like: data fields, a calculated level name and a company name
@@ -139,6 +141,62 @@ TEST_F(Fields, DeclaredPropertiesAreKept)
     EXPECT_EQ(ds.FieldByName("cod_empr")->ProviderFlags(), pfInUpdate | pfInWhere);
     EXPECT_EQ(ds.FieldByName("dtfNmbEmpresa")->LookupDataSet(), &companies);
     EXPECT_EQ(ds.FieldByName("dtfNmbEmpresa")->Index(), 5);
+}
+
+
+// A field of a row reads its column directly where it can; what it reads is
+// what its value gives, of every type, null or not, on a row, in the edit
+// buffer and with no row. Names are found in any case, also outside ASCII.
+TEST(FieldReads, GiveWhatTheValueGives)
+{
+    TClientDataSet ds;
+    ds.setObjectName("cdsTipos");
+    DataPacket p;
+    p.columns = {{"s", ftSmallint, 0}, {"i", ftInteger, 0}, {"g", ftLargeint, 0}, {"b", ftBoolean, 0},
+                 {"t", ftString, 10},  {"c", ftFixedChar, 2}, {"f", ftFloat, 0}, {"d", ftDateTime, 0},
+                 {"y", ftBlob, 0},     {"Año", ftInteger, 0}};
+    const QVariant null;
+    p.SetValues({{-7, null, 0},
+                 {2147483647, -2147483647 - 1, null},
+                 {qlonglong(1) << 40, null, -(qlonglong(1) << 62)},
+                 {true, false, null},
+                 {"uno", null, QString()},
+                 {"A1", "B2", null},
+                 {1.5, null, -0.25},
+                 {QDateTime(QDate(2024, 3, 2), QTime(8, 30)), QDateTime(QDate(2024, 3, 2), QTime()), null},
+                 {QByteArray("xy"), null, QByteArray()},
+                 {2024, null, 0}});
+    p.rowCount = 3;
+    ds.SetData(p);
+    const auto expectReadsOfValues = [&] {
+        for (const TField *f : ds.Fields()) {
+            SCOPED_TRACE(f->FieldName().toStdString());
+            const QVariant v = f->Value();
+            EXPECT_EQ(f->IsNull(), v.isNull());
+            EXPECT_EQ(f->DisplayText(), f->FormatValue(v));
+            QString text = QStringLiteral("shared");
+            const QString other = text;
+            f->DisplayText(text);
+            EXPECT_EQ(text, f->FormatValue(v));
+            EXPECT_EQ(other, "shared");
+            if (f->DataType() != ftBoolean && dbvalues::StorageOf(f->DataType()) == dbvalues::Storage::Int)
+                EXPECT_EQ(f->AsLargeInt(), v.isNull() ? 0 : v.toLongLong());
+        }
+    };
+    for (ds.First(); !ds.Eof(); ds.Next())
+        expectReadsOfValues();
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("i")->Clear();
+    ds.FieldByName("t")->SetAsString("dos");
+    expectReadsOfValues();
+    ds.Cancel();
+    ds.SetFiltered(true);
+    ds.SetFilter("s > 100");
+    expectReadsOfValues();
+    EXPECT_EQ(ds.FieldByName("AÑO"), ds.Fields()[9]);
+    EXPECT_EQ(ds.FieldByName("I"), ds.Fields()[1]);
+    EXPECT_EQ(ds.FindField("[i]"), nullptr);
 }
 
 }

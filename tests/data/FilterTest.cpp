@@ -159,6 +159,40 @@ TEST_F(Filters, ChangingTheFilterPutsTheCursorOnTheFirstPassingRow)
     EXPECT_EQ(scrolls, 2);
 }
 
+// A filter changed on the open dataset to a text that differs from it only in
+// its numbers keeps its conditions with the new numbers: it selects what that
+// text compiled afresh selects, and refuses what that refuses.
+TEST_F(Filters, ChangedNumbersSelectWhatTheTextCompiledAfreshSelects)
+{
+    const char *texts[] = {
+        "rmt_ante = 57",  "rmt_ante = 10",        "rmt_ante = 0",       "rmt_ante = 12345",
+        "rmt_ante = 57.0", "rmt_ante = 57.5",     "rmt_ante = .5",      "rmt_ante = 10.",
+        "rmt_ante = 99999999999999999999",        "rmt_ante = -1",      "rmt_ante = -0",
+        "rmt_ante < 0",   "rmt_ante < 11",        "rmt_ante < 58",      "rmt_ante  <  58",
+        "rmt_ante = 57 AND cod_nive > 0",         "rmt_ante = 0 AND cod_nive > 5",
+        "NOT (rmt_ante = 10)", "NOT (rmt_ante = 57)", "58 > rmt_ante", "11 > rmt_ante",
+        "nom_nive = 5",   "nom_nive = 6",         "num_nive = 1",       "num_nive = 3",
+    };
+    TClientDataSet fresh;
+    attach(fresh, conn, "qryFresco");
+    fresh.SetFiltered(true);
+    ds.SetFiltered(true);
+    ds.Open();
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        ds.SetFilter(text);
+        fresh.Close();
+        fresh.SetFilter(text);
+        fresh.Open();
+        EXPECT_EQ(column(ds, "rmt_osgar"), column(fresh, "rmt_osgar"));
+        EXPECT_EQ(ds.Filter(), text);
+    }
+    ds.SetFilter("rmt_ante = 57");
+    EXPECT_RAISES(ds.SetFilter("rmt_ante = 57x"), EDatabaseError, "\"rmt_ante = 57x\"", "bad number");
+    EXPECT_EQ(ds.Filter(), "rmt_ante = 57");
+    EXPECT_EQ(column(ds, "rmt_osgar"), QList<int>({60, 61}));
+}
+
 TEST_F(Filters, LocateSeesOnlyThePassingRows)
 {
     ds.SetFilter("cod_empr > 0");

@@ -5,6 +5,7 @@
 #include "report/PageStore.h"
 #include "report/Printables.h"
 #include "report/Report.h"
+#include "report/ReportFonts.h"
 #include "report/SystemData.h"
 #include "rtl/Exceptions.h"
 
@@ -153,6 +154,29 @@ TEST(Generator, ADataTextIsBoundWhenItPrints)
     name->SetDataSet(r.customers.get());
     name->SetDataField("no_such_field");
     EXPECT_THROW(r.report->Prepare(), EDatabaseError);
+}
+
+// Each run prints what the printables and their datasets hold then: a label
+// given another caption and font, a dataset opened again with other columns.
+TEST(Generator, ASecondRunPrintsWhatThePrintablesHoldThen)
+{
+    OrdersReport r;
+    const auto first = r.report->Prepare();
+    auto *head = static_cast<TQRLabel *>(r.columns->Printables()[0]);
+    head->SetCaption("Nombres");
+    head->Font() = {"Times New Roman", 12, fsItalic};
+    const DataPacket swapped({{"name", ftString, 20}, {"code", ftInteger, 0}, {"id", ftInteger, 0}},
+                             {{"Eva", "Fabio"}, {7, 8}, {5, 6}}, 2);
+    r.customers->SetData(swapped);
+    const auto second = r.report->Prepare();
+
+    EXPECT_EQ(WordsOf(*second, 0).mid(2, 5), (QStringList{"Nombres", "Código", "Eva", "5", "Fabio"}));
+    const auto names = FindText(*second, 0, "Nombres");
+    ASSERT_TRUE(names);
+    EXPECT_EQ(names->style->family, QStringLiteral("Times New Roman"));
+    EXPECT_TRUE(names->style->italic);
+    EXPECT_NEAR(names->textWidth, MmFromMicro(ReportFonts::TextWidth(*names->style, u"Nombres")), 0.0005);
+    EXPECT_EQ(FindText(*first, 0, "Nombre")->style->family, QStringLiteral("Arial"));
 }
 
 QByteArray pngOf(int width, int height, int dotsPerMeter)

@@ -140,6 +140,17 @@ TEST(ReportFonts, TheMeasureGivesTheWidthsOfMeasuringEachText)
                                     QStringLiteral("Ŧƀ ǅ ﬁ")})
             for (int twice = 0; twice < 2; ++twice)
                 EXPECT_EQ(measure.Width(indexes[i], text), ReportFonts::TextWidth(store.Style(indexes[i]), text));
+    // The faces outlive a store: another store measures the same, also in
+    // sizes whose fonts share a pixel size but not an em.
+    PageStore later;
+    TextMeasure again(later);
+    for (const int centiPoints : {1000, 801, 802, 803}) {
+        TextStyle s = style("Arial", 10);
+        s.centiPoints = centiPoints;
+        const uint32_t index = later.AddStyle(s);
+        EXPECT_EQ(ReportFonts::Font(s).pixelSize(), centiPoints == 1000 ? 221 : 177);
+        EXPECT_EQ(again.Width(index, u"AVATAR office"), ReportFonts::TextWidth(later.Style(index), u"AVATAR office"));
+    }
 }
 
 // A text measured once lands where it was measured at any resolution.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(Trim, CutsEveryCodeUpTo32AtBothEnds)
 {
     EXPECT_EQ(Trim(QString::fromUtf16(u"\t\r\n  a b\x01 \x1f")), QStringLiteral("a b"));
@@ -55,6 +57,20 @@ TEST(StrToInt, AcceptsAndRefuses)
             }
         }
     }
+}
+
+TEST(IntToStr, WritesWhatQStringNumberWrites)
+{
+    const int64_t values[] = {0, 7, -7, 10, 99, -100, 2147483647, -2147483648LL,
+                              std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()};
+    QString text = QStringLiteral("0123456789012345678901234");
+    const QString shared = text;
+    for (int64_t v : values) {
+        EXPECT_EQ(IntToStr(v), QString::number(v));
+        IntToStr(v, text);
+        EXPECT_EQ(text, QString::number(v));
+    }
+    EXPECT_EQ(shared, "0123456789012345678901234");
 }
 
 TEST(Split, HonoursTheMaximumCount)
