@@ -2,32 +2,40 @@
 
 namespace {
 
-TEST(Params, FollowTheNamesMarkedInTheCommandText)
+struct MarkerCase {
+    const char *name;
+    const char *text;
+    QStringList names;
+};
+
+class ParamsMarked : public ::testing::TestWithParam<MarkerCase> {};
+
+TEST_P(ParamsMarked, FollowTheNamesMarkedInTheCommandText)
 {
-    struct Case {
-        const char *text;
-        QStringList names;
-    };
-    const Case cases[] = {
-        {"select * from gn_osgar", {}},
-        {"where cod_empr = :cod_empr and cod_arbo = :cod_arbo", {"cod_empr", "cod_arbo"}},
-        {"where a.cod_empr = :cod_empr and b.cod_empr = :COD_EMPR and x = :x", {"cod_empr", "x"}},
-        {"where cod_empr =:PCODEMPR1 and  ide_arbo =:PIDEARBO ", {"PCODEMPR1", "PIDEARBO"}},
-        {"where a = ':no' and b = \":nor\" and c = :yes", {"yes"}},
-        {"select x::int, y::text from t where z = :z", {"z"}},
-        {"where d = '12:30' and e = :e1_2", {"e1_2"}},
-        {"where a = : b", {}},
-    };
+    const MarkerCase &c = GetParam();
+    SCOPED_TRACE(c.text);
     TClientDataSet ds;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        ds.SetCommandText(c.text);
-        QStringList names;
-        for (int i = 0; i < ds.Params().Count(); ++i)
-            names << ds.Params()[i].Name();
-        EXPECT_EQ(names, c.names);
-    }
+    ds.SetCommandText(c.text);
+    QStringList names;
+    for (int i = 0; i < ds.Params().Count(); ++i)
+        names << ds.Params()[i].Name();
+    EXPECT_EQ(names, c.names);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Params, ParamsMarked,
+    ::testing::Values(
+        MarkerCase{"NoMarker", "select * from gn_osgar", {}},
+        MarkerCase{"InOrder", "where cod_empr = :cod_empr and cod_arbo = :cod_arbo", {"cod_empr", "cod_arbo"}},
+        MarkerCase{"EachNameOnceIgnoringCase", "where a.cod_empr = :cod_empr and b.cod_empr = :COD_EMPR and x = :x",
+                   {"cod_empr", "x"}},
+        MarkerCase{"RightAfterTheSign", "where cod_empr =:PCODEMPR1 and  ide_arbo =:PIDEARBO ",
+                   {"PCODEMPR1", "PIDEARBO"}},
+        MarkerCase{"NotInsideQuotes", "where a = ':no' and b = \":nor\" and c = :yes", {"yes"}},
+        MarkerCase{"NotADoubleColon", "select x::int, y::text from t where z = :z", {"z"}},
+        MarkerCase{"DigitsAndUnderscores", "where d = '12:30' and e = :e1_2", {"e1_2"}},
+        MarkerCase{"NotAColonAlone", "where a = : b", {}}),
+    [](const ::testing::TestParamInfo<MarkerCase> &info) { return std::string(info.param.name); });
 
 TEST(Params, ByNameIgnoreCaseAndAnUnknownNameRaisesNamingIt)
 {

@@ -87,30 +87,37 @@ TEST(Generator, TheDetailCountCountsPrintedDetailLines)
     EXPECT_EQ(words.at(words.indexOf("Clientes impresos:") + 1), QStringLiteral("2"));
 }
 
-TEST(Generator, AnEmptyOrMissingMasterPrintsNoDetailLineWithoutPrintIfEmpty)
-{
-    for (const bool missing : {false, true}) {
-        OrdersReport r;
-        if (missing)
-            r.report->SetDataSet(nullptr);
-        else
-            r.customers->SetFilter("id < 0"), r.customers->SetFiltered(true);
-        auto store = r.report->Prepare();
-        ASSERT_EQ(store->PageCount(), 1);
-        EXPECT_EQ(WordsOf(*store, 0),
-                  (QStringList{"Clientes", "1", "Nombre", "Código", "Clientes impresos:", "0", "Pie", "1"}));
-        EXPECT_TRUE(r.events.isEmpty());
-        if (missing)
-            continue;
+// The master dataset missing (true) or empty (false).
+class GeneratorNoMaster : public ::testing::TestWithParam<bool> {};
 
-        // With PrintIfEmpty the detail line and its sub-details run once.
-        r.report->SetPrintIfEmpty(true);
-        store = r.report->Prepare();
-        EXPECT_EQ(r.events, (QStringList{">detail", "detail+", ">orders", "orders-", ">lines", "lines-"}));
-        const QStringList words = WordsOf(*store, 0);
-        EXPECT_EQ(words.at(words.indexOf("Clientes impresos:") + 1), QStringLiteral("1"));
-    }
+TEST_P(GeneratorNoMaster, PrintsNoDetailLineWithoutPrintIfEmpty)
+{
+    const bool missing = GetParam();
+    OrdersReport r;
+    if (missing)
+        r.report->SetDataSet(nullptr);
+    else
+        r.customers->SetFilter("id < 0"), r.customers->SetFiltered(true);
+    auto store = r.report->Prepare();
+    ASSERT_EQ(store->PageCount(), 1);
+    EXPECT_EQ(WordsOf(*store, 0),
+              (QStringList{"Clientes", "1", "Nombre", "Código", "Clientes impresos:", "0", "Pie", "1"}));
+    EXPECT_TRUE(r.events.isEmpty());
+    if (missing)
+        return;
+
+    // With PrintIfEmpty the detail line and its sub-details run once.
+    r.report->SetPrintIfEmpty(true);
+    store = r.report->Prepare();
+    EXPECT_EQ(r.events, (QStringList{">detail", "detail+", ">orders", "orders-", ">lines", "lines-"}));
+    const QStringList words = WordsOf(*store, 0);
+    EXPECT_EQ(words.at(words.indexOf("Clientes impresos:") + 1), QStringLiteral("1"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Generator, GeneratorNoMaster, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "Missing" : "Empty");
+                         });
 
 TEST(Generator, AnErrorInABandEventEndsTheGenerationAndReachesTheCaller)
 {
@@ -222,15 +229,31 @@ TEST(Generator, ADataImageIsStoredOnceAndKeepsItsSize)
     ASSERT_EQ(screen->Pictures().size(), 1u);
     EXPECT_EQ(screen->Picture(0).width, 25400);
     EXPECT_EQ(screen->Picture(0).height, 12700);
-
-    // A null field or bytes that hold no picture print nothing.
-    for (const QVariant &value : {QVariant(QMetaType(QMetaType::QByteArray)), QVariant(QByteArray("not a picture"))}) {
-        logos = MemoryDataSet("logos", {{"logo", ftBlob}}, {{value}});
-        static_cast<TQRDBImage *>(r.header->Printables().back())->SetDataSet(logos.get());
-        const auto none = r.report->Prepare();
-        EXPECT_TRUE(none->Pictures().empty());
-    }
 }
+
+struct NoPictureCase {
+    const char *name;
+    QVariant value;
+};
+
+class GeneratorNoPicture : public ::testing::TestWithParam<NoPictureCase> {};
+
+TEST_P(GeneratorNoPicture, ADataImagePrintsNothing)
+{
+    auto logos = MemoryDataSet("logos", {{"logo", ftBlob}}, {{GetParam().value}});
+    OrdersReport r(40);
+    new TQRDBImage(&r.owner, r.header, {.left = 90, .top = 0, .width = 10, .height = 10, .dataSet = logos.get(),
+                                        .dataField = "logo"});
+    const auto none = r.report->Prepare();
+    EXPECT_TRUE(none->Pictures().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Generator, GeneratorNoPicture,
+                         ::testing::Values(NoPictureCase{"NullField", QVariant(QMetaType(QMetaType::QByteArray))},
+                                           NoPictureCase{"BytesOfNoPicture", QVariant(QByteArray("not a picture"))}),
+                         [](const ::testing::TestParamInfo<NoPictureCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(Generator, AShapeIsALineAcrossTheMiddleOfItsBox)
 {

@@ -85,7 +85,8 @@ TEST(PageFile, EveryTruncationIsRefused)
         ASSERT_FALSE(refusal(bytes.left(size)).empty()) << "read " << size << " of " << bytes.size() << " bytes";
 }
 
-TEST(PageFile, DamagedFilesAreRefusedWithTheirReason)
+// A file of one style and one page holding one text.
+QByteArray goodFile()
 {
     PageStore store;
     TextStyle style;
@@ -94,42 +95,62 @@ TEST(PageFile, DamagedFilesAreRefusedWithTheirReason)
     store.BeginPage(215900, 279400);
     store.AddText({1000, 1000, 5000, 4000}, 0, u"x", 1000);
     store.EndPage();
-    const QByteArray good = PageFileBytes(store);
-    ASSERT_TRUE(refusal(good).empty());
-    // Where the parts of this file lie: header 8, title 4, style count 4, the
-    // style (4 + 2 * 5 "Arial" + 25), picture count 4, page count 4, the
-    // page's size 8, its characters 4 + 2, its item count 4, the item.
-    const qsizetype styleCount = 12, pictureCount = styleCount + 4 + 4 + 10 + 25;
-    const qsizetype pageCount = pictureCount + 4, items = pageCount + 4 + 8 + 4 + 2, item = items + 4;
-    ASSERT_EQ(item + 36, good.size());
-
-    struct Case {
-        const char *what;
-        std::function<void(QByteArray &)> damage;
-        const char *says;
-    };
-    const Case cases[] = {
-        {"empty", [](QByteArray &b) { b.clear(); }, "not a report page file"},
-        {"another file", [](QByteArray &b) { b = "PK\x03\x04 not a page file at all"; }, "not a report page file"},
-        {"a newer format", [](QByteArray &b) { b[5] = 2; }, "newer version"},
-        {"format 0", [](QByteArray &b) { b[5] = 0; }, "not a report page file"},
-        {"more styles than bytes", [&](QByteArray &b) { setU32(b, styleCount, 0x10000000); }, "truncated or damaged"},
-        {"more pages than bytes", [&](QByteArray &b) { setU32(b, pageCount, 0xFFFFFFFF); }, "truncated or damaged"},
-        {"more items than bytes", [&](QByteArray &b) { setU32(b, items, 2); }, "truncated or damaged"},
-        {"a text longer than the file", [&](QByteArray &b) { setU32(b, pageCount + 12, 0x7FFFFFFF); }, "ends within a text"},
-        {"an item of no kind", [&](QByteArray &b) { b[item] = 9; }, "unknown kind"},
-        {"a text of no style", [&](QByteArray &b) { setU32(b, item + 4, 3); }, "style 3"},
-        {"characters outside the page's", [&](QByteArray &b) { setU32(b, item + 28, 1); }, "outside the page's characters"},
-        {"a page of no width", [&](QByteArray &b) { setU32(b, pageCount + 4, 0); }, "outside its range"},
-        {"a position past ten metres", [&](QByteArray &b) { setU32(b, item + 8, 0x7FFFFFFF); }, "outside its range"},
-        {"more than the pages", [](QByteArray &b) { b.append('\0'); }, "more than its pages"},
-    };
-    for (const Case &c : cases) {
-        QByteArray bytes = good;
-        c.damage(bytes);
-        const std::string message = refusal(bytes);
-        EXPECT_NE(message.find(c.says), std::string::npos) << c.what << ": \"" << message << "\"";
-    }
+    return PageFileBytes(store);
 }
+
+// Where the parts of goodFile() lie: header 8, title 4, style count 4, the
+// style (4 + 2 * 5 "Arial" + 25), picture count 4, page count 4, the
+// page's size 8, its characters 4 + 2, its item count 4, the item.
+constexpr qsizetype styleCount = 12, pictureCount = styleCount + 4 + 4 + 10 + 25;
+constexpr qsizetype pageCount = pictureCount + 4, items = pageCount + 4 + 8 + 4 + 2, item = items + 4;
+
+TEST(PageFile, TheUndamagedFileIsReadAndLaidOutAsTheDamagesAssume)
+{
+    const QByteArray good = goodFile();
+    EXPECT_TRUE(refusal(good).empty());
+    EXPECT_EQ(item + 36, good.size());
+}
+
+struct DamageCase {
+    const char *name;
+    std::function<void(QByteArray &)> damage;
+    const char *says;
+};
+
+class PageFileDamaged : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(PageFileDamaged, IsRefusedWithItsReason)
+{
+    const DamageCase &c = GetParam();
+    QByteArray bytes = goodFile();
+    c.damage(bytes);
+    const std::string message = refusal(bytes);
+    EXPECT_NE(message.find(c.says), std::string::npos) << c.name << ": \"" << message << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PageFile, PageFileDamaged,
+    ::testing::Values(
+        DamageCase{"Empty", [](QByteArray &b) { b.clear(); }, "not a report page file"},
+        DamageCase{"AnotherFile", [](QByteArray &b) { b = "PK\x03\x04 not a page file at all"; },
+                   "not a report page file"},
+        DamageCase{"ANewerFormat", [](QByteArray &b) { b[5] = 2; }, "newer version"},
+        DamageCase{"Format0", [](QByteArray &b) { b[5] = 0; }, "not a report page file"},
+        DamageCase{"MoreStylesThanBytes", [](QByteArray &b) { setU32(b, styleCount, 0x10000000); },
+                   "truncated or damaged"},
+        DamageCase{"MorePagesThanBytes", [](QByteArray &b) { setU32(b, pageCount, 0xFFFFFFFF); },
+                   "truncated or damaged"},
+        DamageCase{"MoreItemsThanBytes", [](QByteArray &b) { setU32(b, items, 2); }, "truncated or damaged"},
+        DamageCase{"ATextLongerThanTheFile", [](QByteArray &b) { setU32(b, pageCount + 12, 0x7FFFFFFF); },
+                   "ends within a text"},
+        DamageCase{"AnItemOfNoKind", [](QByteArray &b) { b[item] = 9; }, "unknown kind"},
+        DamageCase{"ATextOfNoStyle", [](QByteArray &b) { setU32(b, item + 4, 3); }, "style 3"},
+        DamageCase{"CharactersOutsideThePages", [](QByteArray &b) { setU32(b, item + 28, 1); },
+                   "outside the page's characters"},
+        DamageCase{"APageOfNoWidth", [](QByteArray &b) { setU32(b, pageCount + 4, 0); }, "outside its range"},
+        DamageCase{"APositionPastTenMetres", [](QByteArray &b) { setU32(b, item + 8, 0x7FFFFFFF); },
+                   "outside its range"},
+        DamageCase{"MoreThanThePages", [](QByteArray &b) { b.append('\0'); }, "more than its pages"}),
+    [](const ::testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
 
 } // namespace

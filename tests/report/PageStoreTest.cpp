@@ -73,29 +73,49 @@ TEST(PageStore, PagesKeepTheirItemsInOrder)
     EXPECT_EQ(page.items[2].Align(), TextAlign::Right);
 }
 
-TEST(PageStore, ARestoredStoreRefusesItemsThatNameNothing)
+// A text item of one character of the page's text pool.
+PageItem textItem(uint32_t style = 0, uint32_t textOffset = 0)
 {
-    struct Case {
-        const char *what;
-        PageItem item;
-    };
     PageItem text;
     text.kind = PageItem::Text;
+    text.ref = style;
+    text.textOffset = textOffset;
     text.textLength = 1;
-    PageItem noStyle = text;
-    noStyle.ref = 5;
-    PageItem pastTheText = text;
-    pastTheText.textOffset = 0xFFFFFFFFu;
-    PageItem noPicture;
-    noPicture.kind = PageItem::Picture;
-    PageItem unknown;
-    unknown.kind = PageItem::Kind(9);
-    for (const Case &c : {Case{"no style", noStyle}, Case{"characters past the pool", pastTheText},
-                          Case{"no picture", noPicture}, Case{"unknown kind", unknown}}) {
-        std::vector<Page> pages{Page{1000, 1000, {c.item}, QStringLiteral("x")}};
-        EXPECT_THROW(PageStore::FromParts({}, {style("Arial", 8)}, {}, std::move(pages)), EReportError) << c.what;
-    }
-    std::vector<Page> good{Page{1000, 1000, {text}, QStringLiteral("x")}};
+    return text;
+}
+
+PageItem itemOfKind(PageItem::Kind kind)
+{
+    PageItem item;
+    item.kind = kind;
+    return item;
+}
+
+struct RestoredItemCase {
+    const char *name;
+    PageItem item;
+};
+
+class PageStoreRestored : public ::testing::TestWithParam<RestoredItemCase> {};
+
+TEST_P(PageStoreRestored, RefusesAnItemThatNamesNothing)
+{
+    std::vector<Page> pages{Page{1000, 1000, {GetParam().item}, QStringLiteral("x")}};
+    EXPECT_THROW(PageStore::FromParts({}, {style("Arial", 8)}, {}, std::move(pages)), EReportError);
+}
+
+INSTANTIATE_TEST_SUITE_P(PageStore, PageStoreRestored,
+                         ::testing::Values(RestoredItemCase{"NoStyle", textItem(5)},
+                                           RestoredItemCase{"CharactersPastThePool", textItem(0, 0xFFFFFFFFu)},
+                                           RestoredItemCase{"NoPicture", itemOfKind(PageItem::Picture)},
+                                           RestoredItemCase{"UnknownKind", itemOfKind(PageItem::Kind(9))}),
+                         [](const ::testing::TestParamInfo<RestoredItemCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(PageStore, ARestoredStoreTakesAnItemThatNamesWhatItHolds)
+{
+    std::vector<Page> good{Page{1000, 1000, {textItem()}, QStringLiteral("x")}};
     EXPECT_EQ(PageStore::FromParts({}, {style("Arial", 8)}, {}, std::move(good)).PageCount(), 1);
 }
 
@@ -154,8 +174,11 @@ TEST(ReportFonts, TheMeasureGivesTheWidthsOfMeasuringEachText)
 }
 
 // A text measured once lands where it was measured at any resolution.
-TEST(PageRenderer, ATextCoversItsMeasuredWidthAtEveryScale)
+class PageRendererScale : public ::testing::TestWithParam<qreal> {};
+
+TEST_P(PageRendererScale, ATextCoversItsMeasuredWidth)
 {
+    const qreal dpi = GetParam();
     PageStore store;
     const uint32_t s = store.AddStyle(style("Arial", 10, true));
     const QString text = QStringLiteral("GESTION GENERAL Asociación de Niveles");
@@ -168,15 +191,18 @@ TEST(PageRenderer, ATextCoversItsMeasuredWidthAtEveryScale)
 
     const double right = MmFromMicro(left + boxWidth);
     const double textLeft = right - MmFromMicro(width);
-    for (const qreal dpi : {96.0, 300.0, 600.0}) {
-        const qreal pxPerMm = dpi / 25.4;
-        const auto [inkLeft, inkRight] = inkColumns(RenderPage(store, 0, pxPerMm), pxPerMm);
-        // Ink lies within the advance, up to the side bearings and one pixel.
-        const double slack = 0.25 + 1 / pxPerMm;
-        EXPECT_NEAR(inkRight, right, slack) << dpi << " dpi";
-        EXPECT_NEAR(inkLeft, textLeft, slack) << dpi << " dpi";
-    }
+    const qreal pxPerMm = dpi / 25.4;
+    const auto [inkLeft, inkRight] = inkColumns(RenderPage(store, 0, pxPerMm), pxPerMm);
+    // Ink lies within the advance, up to the side bearings and one pixel.
+    const double slack = 0.25 + 1 / pxPerMm;
+    EXPECT_NEAR(inkRight, right, slack) << dpi << " dpi";
+    EXPECT_NEAR(inkLeft, textLeft, slack) << dpi << " dpi";
 }
+
+INSTANTIATE_TEST_SUITE_P(PageRenderer, PageRendererScale, ::testing::Values(96.0, 300.0, 600.0),
+                         [](const ::testing::TestParamInfo<qreal> &info) {
+                             return std::to_string(int(info.param)) + "dpi";
+                         });
 
 TEST(PageRenderer, ACentredPictureKeepsItsSizeAndIsCutAtTheFrame)
 {

@@ -27,37 +27,61 @@ TEST(Pos, CountsFromOneAndFindsNoEmptyText)
     EXPECT_EQ(Pos(QStringLiteral("a"), QString()), 0);
 }
 
-TEST(StrToInt, AcceptsAndRefuses)
+struct StrToIntCase {
+    const char *name;
+    const char16_t *text;
+    bool ok;
+    int32_t value;
+};
+
+class StrToIntTable : public ::testing::TestWithParam<StrToIntCase> {};
+
+TEST_P(StrToIntTable, AcceptsAndRefuses)
 {
-    struct Case { const char16_t *text; bool ok; int32_t value; };
-    const Case cases[] = {
-        {u"800", true, 800},        {u"-5", true, -5},          {u"+7", true, 7},
-        {u"$1F", true, 31},         {u"0x1F", true, 31},        {u"0X1f", true, 31},
-        {u"-$10", true, -16},       {u"2147483647", true, 2147483647},
-        {u"-2147483648", true, INT32_MIN}, {u"$FFFFFFFF", true, -1},
-        {u"2147483648", false, 0},  {u"abc", false, 0},         {u"", false, 0},
-        {u" 1", false, 0},          {u"1 ", false, 0},          {u"1,000", false, 0},
-        {u"12a", false, 0},         {u"-", false, 0},           {u"$", false, 0},
-        {u"0x", false, 0},          {u"$100000000", false, 0},
-    };
-    for (const Case &c : cases) {
-        const QString text = QString::fromUtf16(c.text);
-        SCOPED_TRACE(text.toStdString());
-        int32_t v = 0;
-        EXPECT_EQ(TryStrToInt(text, v), c.ok);
-        if (c.ok) {
-            EXPECT_EQ(v, c.value);
-            EXPECT_EQ(StrToInt(text), c.value);
-        } else {
-            try {
-                StrToInt(text);
-                ADD_FAILURE() << "no exception";
-            } catch (const EConvertError &e) {
-                EXPECT_EQ(e.Message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
-            }
+    const StrToIntCase &c = GetParam();
+    const QString text = QString::fromUtf16(c.text);
+    SCOPED_TRACE(text.toStdString());
+    int32_t v = 0;
+    EXPECT_EQ(TryStrToInt(text, v), c.ok);
+    if (c.ok) {
+        EXPECT_EQ(v, c.value);
+        EXPECT_EQ(StrToInt(text), c.value);
+    } else {
+        try {
+            StrToInt(text);
+            ADD_FAILURE() << "no exception";
+        } catch (const EConvertError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
         }
     }
 }
+
+const StrToIntCase strToIntCases[] = {
+    {"Decimal", u"800", true, 800},
+    {"Negative", u"-5", true, -5},
+    {"PlusSign", u"+7", true, 7},
+    {"DollarHex", u"$1F", true, 31},
+    {"ZeroXHex", u"0x1F", true, 31},
+    {"ZeroXUpperMixedCase", u"0X1f", true, 31},
+    {"NegativeDollarHex", u"-$10", true, -16},
+    {"Largest", u"2147483647", true, 2147483647},
+    {"Smallest", u"-2147483648", true, INT32_MIN},
+    {"HexAllBitsIsMinusOne", u"$FFFFFFFF", true, -1},
+    {"PastLargest", u"2147483648", false, 0},
+    {"Letters", u"abc", false, 0},
+    {"Empty", u"", false, 0},
+    {"LeadingBlank", u" 1", false, 0},
+    {"TrailingBlank", u"1 ", false, 0},
+    {"ThousandsSeparator", u"1,000", false, 0},
+    {"TrailingLetter", u"12a", false, 0},
+    {"SignOnly", u"-", false, 0},
+    {"DollarOnly", u"$", false, 0},
+    {"ZeroXOnly", u"0x", false, 0},
+    {"HexPastThirtyTwoBits", u"$100000000", false, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(StrToInt, StrToIntTable, ::testing::ValuesIn(strToIntCases),
+                         [](const ::testing::TestParamInfo<StrToIntCase> &info) { return std::string(info.param.name); });
 
 TEST(IntToStr, WritesWhatQStringNumberWrites)
 {
@@ -81,29 +105,37 @@ TEST(Split, HonoursTheMaximumCount)
     EXPECT_EQ(Split(QStringLiteral("a;b;c"), QStringLiteral(";")), (QStringList{"a", "b", "c"}));
 }
 
-TEST(CommaText, ReadsItemsAsThePlatformDoes)
+struct CommaTextCase {
+    const char *name;
+    const char *text;
+    QStringList items;
+};
+
+class CommaTextTable : public ::testing::TestWithParam<CommaTextCase> {};
+
+TEST_P(CommaTextTable, ReadsItemsAsThePlatformDoes)
 {
-    struct Case { const char *text; QStringList items; };
-    const Case cases[] = {
-        {"", {}},
-        {"   ", {}},
-        {"Uno, Dos", {"Uno", "Dos"}},
-        {"Menu Principal", {"Menu", "Principal"}},
-        {"\"Menu Principal\",Otro", {"Menu Principal", "Otro"}},
-        {"a,", {"a", ""}},
-        {"a,,b", {"a", "", "b"}},
-        {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
-        {"  a  ,  b  ", {"a", "b"}},
-        {"\"unclosed, x", {"unclosed, x"}},
-        {",", {"", ""}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        TStringList list;
-        list.SetCommaText(QString::fromUtf8(c.text));
-        EXPECT_EQ(list.Items(), c.items);
-    }
+    const CommaTextCase &c = GetParam();
+    SCOPED_TRACE(c.text);
+    TStringList list;
+    list.SetCommaText(QString::fromUtf8(c.text));
+    EXPECT_EQ(list.Items(), c.items);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CommaText, CommaTextTable,
+    ::testing::Values(CommaTextCase{"Empty", "", {}},
+                      CommaTextCase{"Blanks", "   ", {}},
+                      CommaTextCase{"CommaAndBlank", "Uno, Dos", {"Uno", "Dos"}},
+                      CommaTextCase{"BlankSeparates", "Menu Principal", {"Menu", "Principal"}},
+                      CommaTextCase{"QuotesKeepABlank", "\"Menu Principal\",Otro", {"Menu Principal", "Otro"}},
+                      CommaTextCase{"TrailingComma", "a,", {"a", ""}},
+                      CommaTextCase{"EmptyBetweenCommas", "a,,b", {"a", "", "b"}},
+                      CommaTextCase{"DoubledQuote", "\"say \"\"hi\"\"\"", {"say \"hi\""}},
+                      CommaTextCase{"BlanksAroundItems", "  a  ,  b  ", {"a", "b"}},
+                      CommaTextCase{"UnclosedQuote", "\"unclosed, x", {"unclosed, x"}},
+                      CommaTextCase{"CommaOnly", ",", {"", ""}}),
+    [](const ::testing::TestParamInfo<CommaTextCase> &info) { return std::string(info.param.name); });
 
 TEST(StringList, IndexOutsideRaises)
 {
