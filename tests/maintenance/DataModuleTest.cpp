@@ -55,19 +55,36 @@ protected:
 
 } // namespace
 
+namespace {
+
+struct NextNumberCase {
+    const char *name;
+    int company;
+    int expected;
+};
+
+class DataModuleNextNumber : public DataModule, public ::testing::WithParamInterface<NextNumberCase> {};
+
+} // namespace
+
+TEST_P(DataModuleNextNumber, IsOneAfterTheCompanysLargest)
+{
+    const NextNumberCase &c = GetParam();
+    Application.Tag = c.company;
+    EXPECT_EQ(dm->ConsecutivoOsgar(), c.expected);
+    EXPECT_TRUE(dm->QryTemporal->Active());
+    EXPECT_EQ(dm->QryTemporal->RecordCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataModule, DataModuleNextNumber,
+                         ::testing::Values(NextNumberCase{"Company1", 1, 43}, NextNumberCase{"Company2", 2, 6},
+                                           NextNumberCase{"Company3WithoutNodes", 3, 1}),
+                         [](const ::testing::TestParamInfo<NextNumberCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(DataModule, NextNodeNumberRunsOverEveryTreeOfTheCompany)
 {
-    const struct {
-        int company;
-        int expected;
-    } cases[] = {{1, 43}, {2, 6}, {3, 1}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.company);
-        Application.Tag = c.company;
-        EXPECT_EQ(dm->ConsecutivoOsgar(), c.expected);
-        EXPECT_TRUE(dm->QryTemporal->Active());
-        EXPECT_EQ(dm->QryTemporal->RecordCount(), 1);
-    }
     db.Exec("DELETE FROM gn_osgar WHERE cod_empr = 1 AND rmt_osgar = 42");
     Application.Tag = 1;
     EXPECT_EQ(dm->ConsecutivoOsgar(), 42) << "41 in another tree of the company";
@@ -91,36 +108,52 @@ TEST_F(DataModule, ChosenTreeBringsItsLevelDefinitions)
     EXPECT_EQ(Values(dm->qryUnNivel, "nom_nive"), (QVariantList{"Zona"}));
 }
 
+namespace {
+
+QList<int> ints(const QVariantList &l)
+{
+    QList<int> out;
+    for (const QVariant &v : l)
+        out << v.toInt();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct SelectedNodeCase {
+    const char *name;
+    int node;
+    QList<int> children, siblings;
+};
+
+class DataModuleSelectedNode : public DataModule, public ::testing::WithParamInterface<SelectedNodeCase> {};
+
+} // namespace
+
+TEST_P(DataModuleSelectedNode, BringsItsChildrenAndSiblings)
+{
+    const SelectedNodeCase &c = GetParam();
+    openNodes(1, 1);
+    ASSERT_TRUE(dm->qryGrafica->Locate("rmt_osgar", c.node));
+    EXPECT_EQ(ints(Values(dm->qryDepen, "rmt_osgar")), c.children);
+    EXPECT_EQ(ints(Values(dm->qryMasNivel, "rmt_osgar")), c.siblings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataModule, DataModuleSelectedNode,
+    ::testing::Values(SelectedNodeCase{"TopNode10", 10, {20, 21}, {10, 11}}, // every top node of the tree
+                      SelectedNodeCase{"Node11", 11, {40}, {10, 11}},
+                      SelectedNodeCase{"Node20", 20, {30}, {20, 21}},
+                      SelectedNodeCase{"Leaf30", 30, {}, {30}}), // no children
+    [](const ::testing::TestParamInfo<SelectedNodeCase> &info) { return std::string(info.param.name); });
+
 TEST_F(DataModule, SelectedNodeBringsItsChildrenAndSiblings)
 {
     openNodes(1, 1);
     EXPECT_EQ(dm->qryGrafica->RecordCount(), 6) << "node 42 has no definition and is not joined";
     EXPECT_FALSE(Values(dm->qryGrafica, "rmt_osgar").contains(42));
 
-    const struct {
-        int node;
-        QList<int> children, siblings;
-    } cases[] = {
-        {10, {20, 21}, {10, 11}},  // a top node: every top node of the tree
-        {11, {40}, {10, 11}},
-        {20, {30}, {20, 21}},
-        {30, {}, {30}},            // a leaf: no children
-    };
-    auto ints = [](const QVariantList &l) {
-        QList<int> out;
-        for (const QVariant &v : l)
-            out << v.toInt();
-        std::sort(out.begin(), out.end());
-        return out;
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.node);
-        ASSERT_TRUE(dm->qryGrafica->Locate("rmt_osgar", c.node));
-        EXPECT_EQ(ints(Values(dm->qryDepen, "rmt_osgar")), c.children);
-        EXPECT_EQ(ints(Values(dm->qryMasNivel, "rmt_osgar")), c.siblings);
-    }
-
     // Opening the nodes of a tree without nodes raises no after-scroll.
+    ASSERT_TRUE(dm->qryGrafica->Locate("rmt_osgar", 30));
     openNodes(1, 3);
     EXPECT_TRUE(dm->qryGrafica->IsEmpty());
     EXPECT_EQ(ints(Values(dm->qryMasNivel, "rmt_osgar")), (QList<int>{30}));

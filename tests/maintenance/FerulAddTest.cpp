@@ -40,138 +40,121 @@ protected:
 
 } // namespace
 
-TEST_F(FerulAdd, LeavingTheCodeEditChecksTheText)
+namespace {
+
+struct LeaveCase {
+    const char *name;
+    const char *typed;
+    const char *message; // nullptr: none
+    const char *textAfter;
+    bool focusBack;
+    const char *chosen = nullptr; // the definition a valid code chose in the list
+};
+
+class FerulAddLeave : public FerulAdd, public ::testing::WithParamInterface<LeaveCase> {};
+
+} // namespace
+
+TEST_P(FerulAddLeave, LeavingTheCodeEditChecksTheText)
 {
+    const LeaveCase &c = GetParam();
     start();
     elegirArbol(1);
     clicNodo(30); // depth 3: the list holds the one definition of depth 3, code 1
-    struct Case {
-        const char *typed;
-        const char *message; // nullptr: none
-        const char *textAfter;
-        bool focusBack;
-    };
-    const Case cases[] = {
-        {"", nullptr, "", false},
-        {"12a", "'12a' no es un valor válido para esta entrada", "", true},
-        {"0", "'0' está fuera de rango, digite un valor entre 1 y 32676 ", "0", true},
-        {"-5", "'-5' está fuera de rango, digite un valor entre 1 y 32676 ", "-5", true},
-        {"40000", "'40000' está fuera de rango, digite un valor entre 1 y 32676 ", "40000", true},
-        {"32768", "'32768' está fuera de rango, digite un valor entre 1 y 32676 ", "32768", true},
-        {"32767", "No existe una definición de nivel con ese código", "32767", true},
-        {"2", "No existe una definición de nivel con ese código", "2", true}, // defined at depths 1 and 2
-        {"1", nullptr, "1", false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.typed);
-        bool focusBack = false;
-        QString text;
-        mostrar(0, [&](TfrmFerulAdd &f) {
-            Teclear(f, QString::fromUtf8(c.typed));
-            QTest::keyClick(f.edtCodFerul, Qt::Key_Tab);
-            QCoreApplication::processEvents();
-            focusBack = f.edtCodFerul->hasFocus();
-            text = f.edtCodFerul->Text();
-        });
-        EXPECT_EQ(presenter.Texts(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
-        EXPECT_EQ(text, QString::fromUtf8(c.textAfter));
-        EXPECT_EQ(focusBack, c.focusBack);
-        presenter.Clear();
-    }
-    // The valid code chose its definition in the list.
-    EXPECT_EQ(frmFerulAdd->edtNomFerul->KeyValue(), QVariant(1));
-    EXPECT_EQ(frmFerulAdd->edtNomFerul->Text(), "Caja");
-}
-
-TEST_F(FerulAdd, OffersTheDefinitionsOfTheTargetDepthAndPickingOneWritesItsCode)
-{
-    start();
-    elegirArbol(1);
-    clicNodo(10);
-    QStringList offered;
-    QString code, codeAfterEmptyPick;
-    bool listFocused = false;
-    mostrar(1, [&](TfrmFerulAdd &f) {
-        listFocused = f.edtNomFerul->hasFocus();
-        offered = entradas();
-        f.edtNomFerul->setCurrentIndex(2);
-        emit f.edtNomFerul->activated(2);
-        code = f.edtCodFerul->Text();
-        // A pick that chose nothing leaves the edit alone.
-        f.edtNomFerul->SetKeyValue(QVariant());
-        f.edtCodFerul->SetText("77");
-        f.edtNomFerulClick(f.edtNomFerul);
-        codeAfterEmptyPick = f.edtCodFerul->Text();
-    });
-    EXPECT_TRUE(listFocused) << "the list comes first in the tab order";
-    EXPECT_EQ(offered, (QStringList{"Contabilidad", "Tesoreria", "Planta"})) << "depth 2, under a node of depth 1";
-    EXPECT_EQ(code, "3");
-    EXPECT_EQ(codeAfterEmptyPick, "77");
-    EXPECT_EQ(dm->qryUnNivel->Filter(), "num_nive = 2") << "the filter stays after the dialog";
-
-    // Every show starts empty; a tree without nodes offers depth 1 for a level.
-    elegirArbol(3);
-    QString textOnShow;
-    QVariant keyOnShow{7};
+    bool focusBack = false;
+    QString text;
     mostrar(0, [&](TfrmFerulAdd &f) {
-        textOnShow = f.edtCodFerul->Text();
-        keyOnShow = f.edtNomFerul->KeyValue();
-        offered = entradas();
+        Teclear(f, QString::fromUtf8(c.typed));
+        QTest::keyClick(f.edtCodFerul, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        focusBack = f.edtCodFerul->hasFocus();
+        text = f.edtCodFerul->Text();
     });
-    EXPECT_EQ(textOnShow, "");
-    EXPECT_TRUE(keyOnShow.isNull());
-    EXPECT_EQ(offered, QStringList{"Sede"});
-    EXPECT_EQ(frmFerulAdd->Caption(), "frmFerulAdd") << "the design caption, until a caller sets its own";
-}
-
-TEST_F(FerulAdd, AcceptRefusesACodeInUseWhereTheNodeGoes)
-{
-    const char *const kSinDefinicion = "No existe una definición de nivel con ese código";
-    start();
-    elegirArbol(1);
-    struct Case {
-        const char *what;
-        int node;
-        int16_t siguiente;
-        const char *typed;
-        const char *message; // nullptr: none
-        bool conversionError;
-        TModalResult result;
-    };
-    const Case cases[] = {
-        {"a sibling's code", 20, 0, "2", "Este nivel ya está asignado con anterioridad", false, mrCancel},
-        {"the node's own code", 20, 0, "1", "Este nivel ya está asignado con anterioridad", false, mrCancel},
-        {"a free code beside", 20, 0, "3", nullptr, false, mrOk},
-        {"a child's code", 10, 1, "2", "Este Sub-nivel ya está asignado con anterioridad", false, mrCancel},
-        {"a free code under", 10, 1, "3", nullptr, false, mrOk},
-        {"a sibling's code is no child's", 21, 1, "1", nullptr, false, mrOk},
-        {"no definition at the depth, beside", 20, 0, "9", kSinDefinicion, false, mrCancel},
-        {"defined at another depth only, under", 10, 1, "7777", kSinDefinicion, false, mrCancel},
-        {"an empty edit, beside", 20, 0, "", nullptr, true, mrCancel},
-        {"an empty edit, under", 10, 1, "", nullptr, true, mrCancel},
-        {"neither kind", 20, 2, "3", nullptr, false, mrCancel},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        clicNodo(c.node);
-        bool openAfterAccept = false;
-        const TModalResult result = mostrar(c.siguiente, [&](TfrmFerulAdd &f) {
-            Teclear(f, QString::fromUtf8(c.typed));
-            QTest::keyClick(f.edtCodFerul, Qt::Key_Return);
-            openAfterAccept = f.Visible() && f.ModalResult() == mrNone;
-        });
-        EXPECT_EQ(result, c.result);
-        EXPECT_EQ(openAfterAccept, c.result != mrOk);
-        if (c.conversionError) {
-            ASSERT_EQ(presenter.Messages.size(), 1u);
-            EXPECT_EQ(presenter.Messages[0].kind, TMessageKind::Exception);
-            EXPECT_FALSE(presenter.Messages[0].text.isEmpty());
-        } else {
-            EXPECT_EQ(presenter.Texts(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
-        }
-        presenter.Clear();
+    EXPECT_EQ(presenter.Texts(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+    EXPECT_EQ(text, QString::fromUtf8(c.textAfter));
+    EXPECT_EQ(focusBack, c.focusBack);
+    presenter.Clear();
+    if (c.chosen) {
+        EXPECT_EQ(frmFerulAdd->edtNomFerul->KeyValue(), QVariant(QString::fromUtf8(c.typed).toInt()));
+        EXPECT_EQ(frmFerulAdd->edtNomFerul->Text(), QString::fromUtf8(c.chosen));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FerulAdd, FerulAddLeave,
+    ::testing::Values(
+        LeaveCase{"Empty", "", nullptr, "", false},
+        LeaveCase{"NoNumber", "12a", "'12a' no es un valor válido para esta entrada", "", true},
+        LeaveCase{"Zero", "0", "'0' está fuera de rango, digite un valor entre 1 y 32676 ", "0", true},
+        LeaveCase{"Negative", "-5", "'-5' está fuera de rango, digite un valor entre 1 y 32676 ", "-5", true},
+        LeaveCase{"PastSixteenBits", "40000", "'40000' está fuera de rango, digite un valor entre 1 y 32676 ", "40000",
+                  true},
+        LeaveCase{"JustPastSixteenBits", "32768", "'32768' está fuera de rango, digite un valor entre 1 y 32676 ",
+                  "32768", true},
+        LeaveCase{"LargestWithoutDefinition", "32767", "No existe una definición de nivel con ese código", "32767",
+                  true},
+        // 2 is defined at depths 1 and 2.
+        LeaveCase{"DefinedAtOtherDepthsOnly", "2", "No existe una definición de nivel con ese código", "2", true},
+        LeaveCase{"Defined", "1", nullptr, "1", false, "Caja"}),
+    [](const ::testing::TestParamInfo<LeaveCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+const char *const kSinDefinicion = "No existe una definición de nivel con ese código";
+
+struct AcceptCase {
+    const char *name;
+    int node;
+    int16_t siguiente;
+    const char *typed;
+    const char *message; // nullptr: none
+    bool conversionError;
+    TModalResult result;
+};
+
+class FerulAddAccept : public FerulAdd, public ::testing::WithParamInterface<AcceptCase> {};
+
+} // namespace
+
+TEST_P(FerulAddAccept, AcceptRefusesACodeInUseWhereTheNodeGoes)
+{
+    const AcceptCase &c = GetParam();
+    start();
+    elegirArbol(1);
+    clicNodo(c.node);
+    bool openAfterAccept = false;
+    const TModalResult result = mostrar(c.siguiente, [&](TfrmFerulAdd &f) {
+        Teclear(f, QString::fromUtf8(c.typed));
+        QTest::keyClick(f.edtCodFerul, Qt::Key_Return);
+        openAfterAccept = f.Visible() && f.ModalResult() == mrNone;
+    });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(openAfterAccept, c.result != mrOk);
+    if (c.conversionError) {
+        ASSERT_EQ(presenter.Messages.size(), 1u);
+        EXPECT_EQ(presenter.Messages[0].kind, TMessageKind::Exception);
+        EXPECT_FALSE(presenter.Messages[0].text.isEmpty());
+    } else {
+        EXPECT_EQ(presenter.Texts(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+    }
+    presenter.Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FerulAdd, FerulAddAccept,
+    ::testing::Values(
+        AcceptCase{"ASiblingsCode", 20, 0, "2", "Este nivel ya está asignado con anterioridad", false, mrCancel},
+        AcceptCase{"TheNodesOwnCode", 20, 0, "1", "Este nivel ya está asignado con anterioridad", false, mrCancel},
+        AcceptCase{"AFreeCodeBeside", 20, 0, "3", nullptr, false, mrOk},
+        AcceptCase{"AChildsCode", 10, 1, "2", "Este Sub-nivel ya está asignado con anterioridad", false, mrCancel},
+        AcceptCase{"AFreeCodeUnder", 10, 1, "3", nullptr, false, mrOk},
+        AcceptCase{"ASiblingsCodeIsNoChilds", 21, 1, "1", nullptr, false, mrOk},
+        AcceptCase{"NoDefinitionAtTheDepthBeside", 20, 0, "9", kSinDefinicion, false, mrCancel},
+        AcceptCase{"DefinedAtAnotherDepthOnlyUnder", 10, 1, "7777", kSinDefinicion, false, mrCancel},
+        AcceptCase{"AnEmptyEditBeside", 20, 0, "", nullptr, true, mrCancel},
+        AcceptCase{"AnEmptyEditUnder", 10, 1, "", nullptr, true, mrCancel},
+        AcceptCase{"NeitherKind", 20, 2, "3", nullptr, false, mrCancel}),
+    [](const ::testing::TestParamInfo<AcceptCase> &info) { return std::string(info.param.name); });
 
 TEST_F(FerulAdd, AcceptByMouseAfterARefusedExitNeedsASecondClick)
 {

@@ -129,30 +129,41 @@ QStringList comboItems(TZComboBox *combo)
 
 } // namespace
 
-TEST_F(MainForm, TakesItsSettingsFromTheFreeParameterList)
+namespace {
+
+struct SettingsCase {
+    const char *name;
+    const char *params;
+    const char *ide, *programa, *caption;
+};
+
+class MainFormSettings : public MainForm, public ::testing::WithParamInterface<SettingsCase> {};
+
+} // namespace
+
+TEST_P(MainFormSettings, TakesItsSettingsFromTheFreeParameterList)
 {
-    const struct {
-        const char *params;
-        const char *ide, *programa, *caption;
-    } cases[] = {
-        {"CC PROG \"Asociación de Niveles\" AND1", "CC", "PROG", "Asociación de Niveles"},
-        {"CC PROG \"\"", "CC", "PROG", ""},
-        {"CC", "CC", "", ""},
-        {"", "", "", ""},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.params);
-        start(QString::fromUtf8(c.params));
-        EXPECT_EQ(IdeArbol, QString::fromUtf8(c.ide));
-        EXPECT_EQ(gStNombProg, QString::fromUtf8(c.programa));
-        EXPECT_EQ(frmGnOsgar->Caption(), QString::fromUtf8(c.caption));
-        EXPECT_EQ(gStCampoLlave, "cod_arbo");
-        EXPECT_EQ(gByParametro, 3);
-        EXPECT_EQ(frmGnOsgar->dtsFrm->DataSet(), dm->qryGnferul);
-        EXPECT_EQ(TotalNiveles, 0);
-        ZVeUnLoadDll();
-    }
+    const SettingsCase &c = GetParam();
+    SCOPED_TRACE(c.params);
+    start(QString::fromUtf8(c.params));
+    EXPECT_EQ(IdeArbol, QString::fromUtf8(c.ide));
+    EXPECT_EQ(gStNombProg, QString::fromUtf8(c.programa));
+    EXPECT_EQ(frmGnOsgar->Caption(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(gStCampoLlave, "cod_arbo");
+    EXPECT_EQ(gByParametro, 3);
+    EXPECT_EQ(frmGnOsgar->dtsFrm->DataSet(), dm->qryGnferul);
+    EXPECT_EQ(TotalNiveles, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    MainForm, MainFormSettings,
+    ::testing::Values(
+        SettingsCase{"TreeProgramAndCaption", "CC PROG \"Asociación de Niveles\" AND1", "CC", "PROG",
+                     "Asociación de Niveles"},
+        SettingsCase{"AnEmptyCaption", "CC PROG \"\"", "CC", "PROG", ""},
+        SettingsCase{"TheTreeOnly", "CC", "CC", "", ""},
+        SettingsCase{"Nothing", "", "", "", ""}),
+    [](const ::testing::TestParamInfo<SettingsCase> &info) { return std::string(info.param.name); });
 
 // A sign-on that fails while the main window is created (a wrong password,
 // a file that is no database) is shown as any handler's exception, without
@@ -222,29 +233,47 @@ TEST_F(MainForm, CompanyChangeAsksTheServerAndListsTheTrees)
     EXPECT_EQ(Values(dm->qryGnArbol, "nom_arbo"), (QVariantList{"Arbol Empresa Dos"}));
 }
 
-TEST_F(MainForm, HelpTextsAreTheAnswersCommaText)
+namespace {
+
+struct HelpCase {
+    const char *name;
+    const char *element0;
+    QStringList items;
+};
+
+class MainFormHelp : public MainForm, public ::testing::WithParamInterface<HelpCase> {};
+
+} // namespace
+
+TEST_P(MainFormHelp, HelpTextsAreTheAnswersCommaText)
 {
+    const HelpCase &c = GetParam();
     start();
-    const struct {
-        const char *element0;
-        QStringList items;
-    } cases[] = {
-        {"Menu, Principal", {"Menu", "Principal"}},
-        {"Menu Principal", {"Menu", "Principal"}},
-        {"\"Menu Principal\",Arboles", {"Menu Principal", "Arboles"}},
-        {"Menu,", {"Menu", ""}},
-        {"", {}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.element0);
-        SpyServer::answer = QVariantList{QString::fromUtf8(c.element0), "ignorado"};
-        frmGnOsgar->cmbEmpresaChange(frmGnOsgar->ComboEmpresa);
-        EXPECT_EQ(frmGnOsgar->ZInfoAyuda1->Textos(frmGnOsgar->Lblcod_arbo), c.items);
-    }
+    SCOPED_TRACE(c.element0);
+    SpyServer::answer = QVariantList{QString::fromUtf8(c.element0), "ignorado"};
+    frmGnOsgar->cmbEmpresaChange(frmGnOsgar->ComboEmpresa);
+    EXPECT_EQ(frmGnOsgar->ZInfoAyuda1->Textos(frmGnOsgar->Lblcod_arbo), c.items);
 }
 
-TEST_F(MainForm, FailingServerCallLeavesTreesAndTreeAsTheyWere)
+INSTANTIATE_TEST_SUITE_P(MainForm, MainFormHelp,
+                         ::testing::Values(HelpCase{"CommaAndBlank", "Menu, Principal", {"Menu", "Principal"}},
+                                           HelpCase{"BlankSeparates", "Menu Principal", {"Menu", "Principal"}},
+                                           HelpCase{"QuotesKeepABlank", "\"Menu Principal\",Arboles",
+                                                    {"Menu Principal", "Arboles"}},
+                                           HelpCase{"TrailingComma", "Menu,", {"Menu", ""}},
+                                           HelpCase{"Empty", "", {}}),
+                         [](const ::testing::TestParamInfo<HelpCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// The server's answer to the call: none (the call fails) or an empty one.
+class MainFormFailingCall : public MainForm, public ::testing::WithParamInterface<QVariant> {};
+
+} // namespace
+
+TEST_P(MainFormFailingCall, LeavesTreesAndTreeAsTheyWere)
 {
+    const QVariant answer = GetParam();
     start();
     ElegirArbol(1);
     const int nodes = frmGnOsgar->dtrNivel->Items().Count();
@@ -253,22 +282,20 @@ TEST_F(MainForm, FailingServerCallLeavesTreesAndTreeAsTheyWere)
     frmGnOsgar->cmbEmpresaChange(frmGnOsgar->ComboEmpresa);
     ElegirArbol(1);
 
-    for (const QVariant &answer : {QVariant(), QVariant(QVariantList{})}) {
-        SpyServer::fail = !answer.isValid();
-        SpyServer::answer = answer.isValid() ? answer : QVariant(QVariantList{"Nunca"});
-        frmGnOsgar->ComboEmpresa->SetItemIndex(1);
-        EXPECT_THROW(frmGnOsgar->cmbEmpresaChange(frmGnOsgar->ComboEmpresa), Exception);
-        EXPECT_EQ(Application.Tag, 2) << "the master form's step ran";
-        EXPECT_EQ(Values(dm->qryGnArbol, "cod_arbo"), (QVariantList{1, 2, 3}));
-        EXPECT_EQ(frmGnOsgar->dtrNivel->Items().Count(), nodes);
-        EXPECT_EQ(frmGnOsgar->ZInfoAyuda1->Textos(frmGnOsgar->Lblcod_arbo), (QStringList{"Antes"}));
-        frmGnOsgar->ComboEmpresa->SetItemIndex(0);
-        SpyServer::fail = false;
-        SpyServer::answer = QVariantList{"Antes"};
-        frmGnOsgar->cmbEmpresaChange(frmGnOsgar->ComboEmpresa);
-        ElegirArbol(1);
-    }
+    SpyServer::fail = !answer.isValid();
+    SpyServer::answer = answer.isValid() ? answer : QVariant(QVariantList{"Nunca"});
+    frmGnOsgar->ComboEmpresa->SetItemIndex(1);
+    EXPECT_THROW(frmGnOsgar->cmbEmpresaChange(frmGnOsgar->ComboEmpresa), Exception);
+    EXPECT_EQ(Application.Tag, 2) << "the master form's step ran";
+    EXPECT_EQ(Values(dm->qryGnArbol, "cod_arbo"), (QVariantList{1, 2, 3}));
+    EXPECT_EQ(frmGnOsgar->dtrNivel->Items().Count(), nodes);
+    EXPECT_EQ(frmGnOsgar->ZInfoAyuda1->Textos(frmGnOsgar->Lblcod_arbo), (QStringList{"Antes"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(MainForm, MainFormFailingCall, ::testing::Values(QVariant(), QVariant(QVariantList{})),
+                         [](const ::testing::TestParamInfo<QVariant> &info) {
+                             return std::string(info.param.isValid() ? "EmptyAnswer" : "CallFails");
+                         });
 
 TEST_F(MainForm, ChoosingATreeShowsItsNodesAndTheChildrenOfTheCurrentOne)
 {
@@ -343,43 +370,69 @@ TEST_F(MainForm, SelectionPlacesTheRecordGridOnTheNodesOwnCompany)
     EXPECT_EQ(dm->qryGnferulDtfNmbNivel->AsString(), "Tesoreria");
 }
 
-TEST_F(MainForm, PopupOffersWhatSuitsTheCurrentNode)
+namespace {
+
+// Tree 1 also gets a node of depth 4 under node 30.
+void nodoProfundidad4(const ModuleDatabase &db)
 {
-    // Tree 1 also gets a node of depth 4 under node 30.
     db.Exec("INSERT INTO gn_nivel (cod_empr, cod_arbo, ide_arbo, num_nive, cod_nive, nom_nive, ide_nive) VALUES (1, 1, 'CC', 4, 1, 'Subcaja', 701)");
     db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, rmt_ante) VALUES (1, 31, 1, 'CC', 4, 1, 30)");
+}
+
+struct PopupCase {
+    const char *name;
+    const char *canNive; // SQL value of can_nive for tree 1
+    int tree, node;
+    Items expected;
+};
+
+class MainFormPopup : public MainForm, public ::testing::WithParamInterface<PopupCase> {};
+
+} // namespace
+
+TEST_P(MainFormPopup, OffersWhatSuitsTheCurrentNode)
+{
+    const PopupCase &c = GetParam();
+    nodoProfundidad4(db);
+    start();
+    // The add items enabled, as a popup over a node leaves them.
+    ElegirArbol(1);
+    ClicNodo(20);
+    ASSERT_TRUE(abrirPopup().nivel);
+
+    db.Exec(QStringLiteral("UPDATE gn_arbol SET can_nive = %1 WHERE cod_empr = 1 AND cod_arbo = 1").arg(c.canNive));
+    frmGnOsgar->cmbEmpresaChange(frmGnOsgar->ComboEmpresa);
+    ElegirArbol(c.tree);
+    EXPECT_EQ(frmGnOsgar->AdicionarNivel1->Enabled(), false) << "a choice disables the add items";
+    EXPECT_EQ(frmGnOsgar->AdicionarSubNivel1->Enabled(), false);
+    if (c.node)
+        ClicNodo(c.node);
+    EXPECT_EQ(abrirPopup(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainForm, MainFormPopup,
+                         ::testing::Values(PopupCase{"ATreeWithoutNodes", "3", 3, 0, {true, false, true}},
+                                           PopupCase{"Depth1Of3WithChildren", "3", 1, 10, {true, true, false}},
+                                           PopupCase{"Depth2Of3", "3", 1, 20, {true, true, false}},
+                                           PopupCase{"Depth3Of3", "3", 1, 30, {true, false, false}},
+                                           PopupCase{"Depth4Of3ALeaf", "3", 1, 31, {true, true, true}},
+                                           PopupCase{"ALeafOfDepth2", "3", 1, 21, {true, true, true}},
+                                           PopupCase{"CanNiveEmpty", "NULL", 1, 30, {true, true, false}},
+                                           PopupCase{"CanNive0", "0", 1, 21, {true, true, true}}),
+                         [](const ::testing::TestParamInfo<PopupCase> &info) { return std::string(info.param.name); });
+
+TEST_F(MainForm, PopupOffersNothingBeforeATreeIsChosen)
+{
+    nodoProfundidad4(db);
     start();
     EXPECT_EQ(abrirPopup(), (Items{false, false, false})) << "no tree chosen";
+}
 
-    struct Case {
-        const char *what;
-        const char *canNive; // SQL value of can_nive for tree 1
-        int tree, node;
-        Items expected;
-    };
-    const Case cases[] = {
-        {"a tree without nodes", "3", 3, 0, {true, false, true}},
-        {"depth 1 of 3, with children", "3", 1, 10, {true, true, false}},
-        {"depth 2 of 3", "3", 1, 20, {true, true, false}},
-        {"depth 3 of 3", "3", 1, 30, {true, false, false}},
-        {"depth 4 of 3, a leaf", "3", 1, 31, {true, true, true}},
-        {"a leaf of depth 2", "3", 1, 21, {true, true, true}},
-        {"can_nive empty", "NULL", 1, 30, {true, true, false}},
-        {"can_nive 0", "0", 1, 21, {true, true, true}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        db.Exec(QStringLiteral("UPDATE gn_arbol SET can_nive = %1 WHERE cod_empr = 1 AND cod_arbo = 1").arg(c.canNive));
-        frmGnOsgar->cmbEmpresaChange(frmGnOsgar->ComboEmpresa);
-        ElegirArbol(c.tree);
-        EXPECT_EQ(frmGnOsgar->AdicionarNivel1->Enabled(), false) << "a choice disables the add items";
-        EXPECT_EQ(frmGnOsgar->AdicionarSubNivel1->Enabled(), false);
-        if (c.node)
-            ClicNodo(c.node);
-        EXPECT_EQ(abrirPopup(), c.expected);
-    }
-
-    // Choosing the same tree again rebuilds it and disables both add items.
+// Choosing the same tree again rebuilds it and disables both add items.
+TEST_F(MainForm, ChoosingTheSameTreeAgainRebuildsItAndDisablesTheAddItems)
+{
+    nodoProfundidad4(db);
+    start();
     ElegirArbol(1);
     ClicNodo(20);
     ASSERT_TRUE(abrirPopup().nivel);
@@ -399,10 +452,19 @@ TEST_F(MainForm, PopupOpensTheClosedRecordsAndRefusesDeletingWithoutRows)
     EXPECT_TRUE(dm->qryGnferul->Active());
 }
 
+namespace {
+
+// The window's size: the one it is created with, or its minimum.
+enum class Size { Default, Minimum };
+
+class MainFormSize : public MainForm, public ::testing::WithParamInterface<Size> {};
+
+} // namespace
+
 // The window at the size it is created with and at its minimum size, as a
 // user sees it: pictures in the artifacts, and the controls that a person
 // reads checked for overlaps, cut titles and scroll bars.
-TEST_F(MainForm, ScreenshotsAtTheDefaultAndTheMinimumSize)
+TEST_P(MainFormSize, ScreenshotWithTheControlsInPlace)
 {
     start();
     ElegirArbol(1);
@@ -412,49 +474,49 @@ TEST_F(MainForm, ScreenshotsAtTheDefaultAndTheMinimumSize)
     ASSERT_TRUE(minimo.isValid());
     EXPECT_LE(minimo.width(), inicial.width());
     EXPECT_LE(minimo.height(), inicial.height());
-    const struct {
-        const char *name;
-        QSize size;
-    } sizes[] = {{"default", inicial}, {"minimum", minimo}};
-    for (const auto &c : sizes) {
-        SCOPED_TRACE(c.name);
-        frmGnOsgar->resize(c.size);
-        QTest::qWait(50);
-        // The tree takes the focus: nothing scrolls sideways.
-        frmGnOsgar->dtrNivel->setFocus();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(frmGnOsgar->size(), c.size);
-        const QImage shot = frmGnOsgar->grab().toImage();
-        EXPECT_GT(GuardarCaptura(shot, QStringLiteral("main-window-") + QLatin1String(c.name)), 30)
-            << "a real picture, not a blank one";
+    const bool minimum = GetParam() == Size::Minimum;
+    const QSize size = minimum ? minimo : inicial;
+    frmGnOsgar->resize(size);
+    QTest::qWait(50);
+    // The tree takes the focus: nothing scrolls sideways.
+    frmGnOsgar->dtrNivel->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frmGnOsgar->size(), size);
+    const QImage shot = frmGnOsgar->grab().toImage();
+    EXPECT_GT(GuardarCaptura(shot, QStringLiteral("main-window-") + QLatin1String(minimum ? "minimum" : "default")), 30)
+        << "a real picture, not a blank one";
 
-        TScrollBox *box = frmGnOsgar->ScBFrm;
-        EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
-        EXPECT_FALSE(box->verticalScrollBar()->isVisible());
-        EXPECT_EQ(box->horizontalScrollBar()->value(), 0);
-        for (TDBGrid *grid : {static_cast<TDBGrid *>(frmGnOsgar->DBGFrm), frmGnOsgar->DBGrid1})
-            for (int i = 0; i < grid->ShownColumnCount(); ++i)
-                EXPECT_GE(grid->columnWidth(i), grid->horizontalHeader()->sectionSizeHint(i))
-                    << grid->ShownTitle(i).toStdString();
-        // The controls of the window, each inside its parent and none over a sibling.
-        const QList<QWidget *> controls = frmGnOsgar->findChildren<QWidget *>();
-        const auto own = [](const QWidget *w) {
-            return w->isVisible() && !w->objectName().isEmpty() && !w->objectName().startsWith(u"qt_");
-        };
-        for (QWidget *w : controls) {
-            if (!own(w) || w->isWindow())
-                continue;
-            // The audit group's frame starts 2 pixels above its panel, by design.
-            if (w != frmGnOsgar->dbrgAuditor) {
-                EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << w->objectName().toStdString();
-            }
-            for (QWidget *other : controls) {
-                if (other != w && own(other) && other->parentWidget() == w->parentWidget() && w < other) {
-                    EXPECT_FALSE(w->geometry().intersects(other->geometry()))
-                        << w->objectName().toStdString() << " over " << other->objectName().toStdString();
-                }
+    TScrollBox *box = frmGnOsgar->ScBFrm;
+    EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(box->verticalScrollBar()->isVisible());
+    EXPECT_EQ(box->horizontalScrollBar()->value(), 0);
+    for (TDBGrid *grid : {static_cast<TDBGrid *>(frmGnOsgar->DBGFrm), frmGnOsgar->DBGrid1})
+        for (int i = 0; i < grid->ShownColumnCount(); ++i)
+            EXPECT_GE(grid->columnWidth(i), grid->horizontalHeader()->sectionSizeHint(i))
+                << grid->ShownTitle(i).toStdString();
+    // The controls of the window, each inside its parent and none over a sibling.
+    const QList<QWidget *> controls = frmGnOsgar->findChildren<QWidget *>();
+    const auto own = [](const QWidget *w) {
+        return w->isVisible() && !w->objectName().isEmpty() && !w->objectName().startsWith(u"qt_");
+    };
+    for (QWidget *w : controls) {
+        if (!own(w) || w->isWindow())
+            continue;
+        // The audit group's frame starts 2 pixels above its panel, by design.
+        if (w != frmGnOsgar->dbrgAuditor) {
+            EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << w->objectName().toStdString();
+        }
+        for (QWidget *other : controls) {
+            if (other != w && own(other) && other->parentWidget() == w->parentWidget() && w < other) {
+                EXPECT_FALSE(w->geometry().intersects(other->geometry()))
+                    << w->objectName().toStdString() << " over " << other->objectName().toStdString();
             }
         }
     }
     frmGnOsgar->hide();
 }
+
+INSTANTIATE_TEST_SUITE_P(MainForm, MainFormSize, ::testing::Values(Size::Default, Size::Minimum),
+                         [](const ::testing::TestParamInfo<Size> &info) {
+                             return std::string(info.param == Size::Minimum ? "Minimum" : "Default");
+                         });

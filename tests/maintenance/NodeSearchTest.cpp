@@ -237,34 +237,54 @@ TEST_F(NodeSearch, TheNoMatchMessageIsAnErrorWithOneButton)
     EXPECT_EQ(mensajes(), noEncontrado);
 }
 
-TEST_F(NodeSearch, RepeatedSearchesStepThroughTheMatches)
+namespace {
+
+struct RepeatCase {
+    const char *nombre;
+    Direccion direccion;
+    int desde;
+    std::vector<int> pasos; // the node each search selects; 0: none matches
+};
+
+class NodeSearchRepeated : public NodeSearch, public ::testing::WithParamInterface<RepeatCase> {};
+
+} // namespace
+
+TEST_P(NodeSearchRepeated, RepeatedSearchesStepThroughTheMatches)
 {
-    const struct {
-        Direccion direccion;
-        int desde;
-        std::vector<int> pasos; // the node each search selects; 0: none matches
-    } casos[] = {
-        {Siguiente, 100, {103, 112, 0}},
-        {Anterior, 112, {103, 100, 0}},
-        {Todo, 103, {112, 100, 103, 112}},
-    };
+    const RepeatCase &c = GetParam();
     arbolBusqueda();
     abrir();
     teclear("caja");
-    for (const auto &c : casos) {
-        SCOPED_TRACE(int(c.direccion));
-        elegirDireccion(c.direccion);
-        // The main window stays usable: the user selects a node there.
-        clicNodo(c.desde);
-        EXPECT_EQ(seleccionado(), c.desde);
-        FrmBusqNivel->Show();
-        for (int paso : c.pasos) {
-            clicBuscar();
-            EXPECT_EQ(mensajes(), paso ? encontrado : noEncontrado) << paso;
-            EXPECT_EQ(seleccionado(), paso ? paso : c.pasos[c.pasos.size() - 2]);
-        }
+    elegirDireccion(c.direccion);
+    // The main window stays usable: the user selects a node there.
+    clicNodo(c.desde);
+    EXPECT_EQ(seleccionado(), c.desde);
+    FrmBusqNivel->Show();
+    for (int paso : c.pasos) {
+        clicBuscar();
+        EXPECT_EQ(mensajes(), paso ? encontrado : noEncontrado) << paso;
+        EXPECT_EQ(seleccionado(), paso ? paso : c.pasos[c.pasos.size() - 2]);
     }
-    // The children of the node found stand beside the tree.
+}
+
+INSTANTIATE_TEST_SUITE_P(NodeSearch, NodeSearchRepeated,
+                         ::testing::Values(RepeatCase{"Siguiente", Siguiente, 100, {103, 112, 0}},
+                                           RepeatCase{"Anterior", Anterior, 112, {103, 100, 0}},
+                                           RepeatCase{"Todo", Todo, 103, {112, 100, 103, 112}}),
+                         [](const ::testing::TestParamInfo<RepeatCase> &i) { return std::string(i.param.nombre); });
+
+// The children of the node found stand beside the tree.
+TEST_F(NodeSearch, TheChildrenOfTheNodeFoundStandBesideTheTree)
+{
+    arbolBusqueda();
+    abrir();
+    teclear("caja");
+    elegirDireccion(Todo);
+    clicNodo(103);
+    FrmBusqNivel->Show();
+    clicBuscar();
+    EXPECT_EQ(mensajes(), encontrado);
     EXPECT_EQ(seleccionado(), 112);
     EXPECT_EQ(Values(dm->qryDepen, "rmt_osgar"), QVariantList{});
     elegirDireccion(Anterior);
@@ -319,7 +339,18 @@ TEST_F(NodeSearch, BeyondTheRangeOfSixteenBits)
     EXPECT_EQ(seleccionado(), 112);
 }
 
-TEST_F(NodeSearch, ClosingHidesTheDialogAndGivesTheFocusToTheTree)
+namespace {
+
+struct CloseCase {
+    const char *nombre;
+    std::function<void()> cerrar;
+};
+
+class NodeSearchClose : public NodeSearch, public ::testing::WithParamInterface<CloseCase> {};
+
+} // namespace
+
+TEST_P(NodeSearchClose, ClosingHidesTheDialogAndGivesTheFocusToTheTree)
 {
     arbolBusqueda();
     abrir();
@@ -330,27 +361,29 @@ TEST_F(NodeSearch, ClosingHidesTheDialogAndGivesTheFocusToTheTree)
     teclear("caja");
     elegirDireccion(Siguiente);
 
-    const std::function<void()> cierres[] = {
-        [] { QTest::mouseClick(FrmBusqNivel->BitBtn2, Qt::LeftButton); },
-        [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); },
-        [] { FrmBusqNivel->close(); }, // the window's close button
-    };
-    for (size_t i = 0; i < std::size(cierres); ++i) {
-        SCOPED_TRACE(i);
-        frmGnOsgar->DBGrid1->setFocus();
-        frmGnOsgar->SpeedButton5->click();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(FrmBusqNivel));
-        // What the user left stays, the text selected whole to type over.
-        EXPECT_EQ(FrmBusqNivel->EdtValorBusq->Text(), QStringLiteral("caja"));
-        EXPECT_EQ(FrmBusqNivel->EdtValorBusq->selectedText(), QStringLiteral("caja"));
-        EXPECT_EQ(FrmBusqNivel->RdoGrpOpc->ItemIndex(), int(Siguiente));
-        cierres[i]();
-        EXPECT_FALSE(FrmBusqNivel->isVisible());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(frmGnOsgar));
-        EXPECT_EQ(QApplication::focusWidget(), frmGnOsgar->dtrNivel);
-    }
+    frmGnOsgar->DBGrid1->setFocus();
+    frmGnOsgar->SpeedButton5->click();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FrmBusqNivel));
+    // What the user left stays, the text selected whole to type over.
+    EXPECT_EQ(FrmBusqNivel->EdtValorBusq->Text(), QStringLiteral("caja"));
+    EXPECT_EQ(FrmBusqNivel->EdtValorBusq->selectedText(), QStringLiteral("caja"));
+    EXPECT_EQ(FrmBusqNivel->RdoGrpOpc->ItemIndex(), int(Siguiente));
+    GetParam().cerrar();
+    EXPECT_FALSE(FrmBusqNivel->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frmGnOsgar));
+    EXPECT_EQ(QApplication::focusWidget(), frmGnOsgar->dtrNivel);
+}
 
-    // A dialog already shown comes to the front.
+INSTANTIATE_TEST_SUITE_P(
+    NodeSearch, NodeSearchClose,
+    ::testing::Values(CloseCase{"Cancel", [] { QTest::mouseClick(FrmBusqNivel->BitBtn2, Qt::LeftButton); }},
+                      CloseCase{"Esc", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+                      CloseCase{"TheWindowsCloseButton", [] { FrmBusqNivel->close(); }}),
+    [](const ::testing::TestParamInfo<CloseCase> &i) { return std::string(i.param.nombre); });
+
+TEST_F(NodeSearch, AShownDialogComesToTheFrontAndTheStopFreesIt)
+{
+    arbolBusqueda();
     abrir();
     frmGnOsgar->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frmGnOsgar));

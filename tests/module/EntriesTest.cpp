@@ -139,66 +139,100 @@ protected:
     }
 };
 
+std::string kindName(Kind kind)
+{
+    return kind == Kind::Bstr ? "Bstr" : "Wide";
+}
+
+const auto kKinds = ::testing::Values(Kind::Bstr, Kind::Wide);
+
+// A table of texts, each passed once as a BSTR and once as a wide text.
+template <class Case>
+class EntryTable : public Entry, public ::testing::WithParamInterface<std::tuple<Kind, Case>> {
+protected:
+    static Kind kind() { return std::get<0>(EntryTable::GetParam()); }
+    static const Case &textCase() { return std::get<1>(EntryTable::GetParam()); }
+};
+
+template <class Case>
+std::string entryRowName(const ::testing::TestParamInfo<std::tuple<Kind, Case>> &info)
+{
+    return kindName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+}
+
+struct ParamsCase {
+    const char *name;
+    const char16_t *params;
+    QStringList entries;
+    const char16_t *hpv;
+};
+
+using EntryParams = EntryTable<ParamsCase>;
+
+const ParamsCase paramsCases[] = {
+    {"ThreeWords", u"A1 PROG Título", {"A1", "PROG", "Título"}, u""},
+    {"QuotedWords", u"A1 PROG \"Asociación de Niveles\"", {"A1", "PROG", "Asociación de Niveles"}, u""},
+    {"QuotedAndThenAndes", u"A1 PROG Título \"AND x = 1\" ANDES", {"A1", "PROG", "Título", "AND x = 1", "ANDES"},
+     u"ANDES"},
+    {"BlanksBetween", u"A1   PROG", {"A1", "PROG"}, u""},
+    {"LeadingBlank", u" A1 PROG", {"", "A1", "PROG"}, u""},
+    {"LeadingBlanks", u"   A1 PROG", {"", "A1", "PROG"}, u""},
+    {"EmptyQuotes", u"A1 \"\" B", {"A1", "", "B"}, u""},
+    {"UnclosedQuote", u"\"sin cierre", {"", "sin", "cierre"}, u""},
+    {"QuotesInsideAWord", u"ab\"c d\"e f", {"abc d", "e", "f"}, u""},
+    {"LowerCaseAndFirst", u"and x = 1", {"and", "x", "=", "1"}, u"and"},
+    {"Tabs", u"\tA1\t PROG", {"A1", "PROG"}, u""},
+    {"TabInsideAWord", u"A1\tB C", {"A1\tB", "C"}, u""},
+    {"BlanksInsideQuotes", u"\"  dentro  \" x", {"dentro", "x"}, u""},
+    {"QuoteAtTheEnd", u"abc\"", {"", "abc"}, u""},
+    {"And1ThenAndes", u"AND1 x andes", {"AND1", "x", "andes"}, u"andes"},
+    {"BlanksOnly", u"   ", {}, u"   "},
+    {"Empty", u"", {}, u""},
+};
+
 } // namespace
 
-TEST_F(Entry, FreeParameterTextSplitsIntoTheList)
+TEST_P(EntryParams, FreeParameterTextSplitsIntoTheList)
 {
-    struct Case {
-        const char16_t *params;
-        QStringList entries;
-        const char16_t *hpv;
-    };
-    const Case cases[] = {
-        {u"A1 PROG Título", {"A1", "PROG", "Título"}, u""},
-        {u"A1 PROG \"Asociación de Niveles\"", {"A1", "PROG", "Asociación de Niveles"}, u""},
-        {u"A1 PROG Título \"AND x = 1\" ANDES", {"A1", "PROG", "Título", "AND x = 1", "ANDES"}, u"ANDES"},
-        {u"A1   PROG", {"A1", "PROG"}, u""},
-        {u" A1 PROG", {"", "A1", "PROG"}, u""},
-        {u"   A1 PROG", {"", "A1", "PROG"}, u""},
-        {u"A1 \"\" B", {"A1", "", "B"}, u""},
-        {u"\"sin cierre", {"", "sin", "cierre"}, u""},
-        {u"ab\"c d\"e f", {"abc d", "e", "f"}, u""},
-        {u"and x = 1", {"and", "x", "=", "1"}, u"and"},
-        {u"\tA1\t PROG", {"A1", "PROG"}, u""},
-        {u"A1\tB C", {"A1\tB", "C"}, u""},
-        {u"\"  dentro  \" x", {"dentro", "x"}, u""},
-        {u"abc\"", {"", "abc"}, u""},
-        {u"AND1 x andes", {"AND1", "x", "andes"}, u"andes"},
-        {u"   ", {}, u"   "},
-        {u"", {}, u""},
-    };
-    for (Kind kind : {Kind::Bstr, Kind::Wide}) {
-        for (const Case &c : cases) {
-            const QString params = QString::fromUtf16(c.params);
-            SCOPED_TRACE((kind == Kind::Bstr ? "BSTR «" : "W «") + params.toStdString() + "»");
-            startWith(kind, params);
-            ASSERT_NE(gSlParams, nullptr);
-            EXPECT_EQ(gSlParams->Items(), c.entries);
-            EXPECT_EQ(gStParHpv, QString::fromUtf16(c.hpv));
-            lib().unload();
-        }
-    }
+    const ParamsCase &c = textCase();
+    const QString params = QString::fromUtf16(c.params);
+    SCOPED_TRACE((kind() == Kind::Bstr ? "BSTR «" : "W «") + params.toStdString() + "»");
+    startWith(kind(), params);
+    ASSERT_NE(gSlParams, nullptr);
+    EXPECT_EQ(gSlParams->Items(), c.entries);
+    EXPECT_EQ(gStParHpv, QString::fromUtf16(c.hpv));
 }
 
-TEST_F(Entry, VersionAndDateSplitAtTheFirstSemicolon)
+INSTANTIATE_TEST_SUITE_P(Entry, EntryParams, ::testing::Combine(kKinds, ::testing::ValuesIn(paramsCases)),
+                         entryRowName<ParamsCase>);
+
+namespace {
+
+struct VersionCase {
+    const char *name;
+    const char *text, *version, *date;
+};
+
+using EntryVersion = EntryTable<VersionCase>;
+
+const VersionCase versionCases[] = {
+    {"VersionAndDate", "V;F", "V", "F"}, {"VersionOnly", "V", "V", ""}, {"DateOnly", ";F", "", "F"},
+    {"EmptyDate", "V;", "V", ""},        {"Empty", "", "", ""},         {"SemicolonInTheDate", "V;F;G", "V", "F;G"},
+};
+
+} // namespace
+
+TEST_P(EntryVersion, VersionAndDateSplitAtTheFirstSemicolon)
 {
-    struct Case {
-        const char *text, *version, *date;
-    };
-    const Case cases[] = {
-        {"V;F", "V", "F"}, {"V", "V", ""}, {";F", "", "F"}, {"V;", "V", ""}, {"", "", ""},
-        {"V;F;G", "V", "F;G"},
-    };
-    for (Kind kind : {Kind::Bstr, Kind::Wide}) {
-        for (const Case &c : cases) {
-            SCOPED_TRACE(c.text);
-            startWith(kind, "A1 P T", QString::fromUtf8(c.text));
-            EXPECT_EQ(gStVersionCliente, QString::fromUtf8(c.version));
-            EXPECT_EQ(gStFechaCliente, QString::fromUtf8(c.date));
-            lib().unload();
-        }
-    }
+    const VersionCase &c = textCase();
+    SCOPED_TRACE(c.text);
+    startWith(kind(), "A1 P T", QString::fromUtf8(c.text));
+    EXPECT_EQ(gStVersionCliente, QString::fromUtf8(c.version));
+    EXPECT_EQ(gStFechaCliente, QString::fromUtf8(c.date));
 }
+
+INSTANTIATE_TEST_SUITE_P(Entry, EntryVersion, ::testing::Combine(kKinds, ::testing::ValuesIn(versionCases)),
+                         entryRowName<VersionCase>);
 
 TEST_F(Entry, StartStoresTheSignOnAndTheIdentity)
 {
@@ -241,32 +275,38 @@ TEST_F(Entry, NullTextsAreEmpty)
     EXPECT_EQ(presenter.Messages.size(), 2u);
 }
 
+namespace {
+
+class EntryKind : public Entry, public ::testing::WithParamInterface<Kind> {};
+
+} // namespace
+
 // The failing sign-on of the main form's creation is shown by the default
 // handler; the start goes on and returns the main window.
-TEST_F(Entry, AFailedSignOnIsShownWithoutThePasswordAndTheStartGoesOn)
+TEST_P(EntryKind, AFailedSignOnIsShownWithoutThePasswordAndTheStartGoesOn)
 {
     TRecordingPresenter presenter;
     TPresenterScope scope(presenter);
     const QString missing = databaseDir->filePath(QStringLiteral("no-existe.db"));
-    for (Kind kind : {Kind::Bstr, Kind::Wide}) {
-        SCOPED_TRACE(kind == Kind::Bstr ? "BSTR" : "W");
-        const ZHWND handle = startWith(kind, "A1 P T", "1.0;2026-12-27", 0, missing);
-        ASSERT_EQ(presenter.Messages.size(), 1u);
-        const TMessageRequest &shown = presenter.Messages[0];
-        EXPECT_EQ(shown.kind, TMessageKind::Exception);
-        EXPECT_TRUE(shown.text.contains(QStringLiteral("Sign-on"))) << shown.text.toStdString();
-        EXPECT_FALSE(shown.text.contains(kPassword)) << shown.text.toStdString();
-        presenter.Clear();
-        EXPECT_EQ(componentNames(), kCreationOrder);
-        ASSERT_NE(mainForm(), nullptr);
-        EXPECT_EQ(handle, ZHWND(mainForm()->winId()));
-        lib().tamano(640, 480);
-        EXPECT_EQ(mainForm()->size(), QSize(640, 480));
-        EXPECT_FALSE(QFileInfo::exists(missing));
-        lib().unload();
-        EXPECT_EQ(Application.ComponentCount(), 0);
-    }
+    const ZHWND handle = startWith(GetParam(), "A1 P T", "1.0;2026-12-27", 0, missing);
+    ASSERT_EQ(presenter.Messages.size(), 1u);
+    const TMessageRequest &shown = presenter.Messages[0];
+    EXPECT_EQ(shown.kind, TMessageKind::Exception);
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("Sign-on"))) << shown.text.toStdString();
+    EXPECT_FALSE(shown.text.contains(kPassword)) << shown.text.toStdString();
+    presenter.Clear();
+    EXPECT_EQ(componentNames(), kCreationOrder);
+    ASSERT_NE(mainForm(), nullptr);
+    EXPECT_EQ(handle, ZHWND(mainForm()->winId()));
+    lib().tamano(640, 480);
+    EXPECT_EQ(mainForm()->size(), QSize(640, 480));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    lib().unload();
+    EXPECT_EQ(Application.ComponentCount(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Entry, EntryKind, kKinds,
+                         [](const ::testing::TestParamInfo<Kind> &info) { return kindName(info.param); });
 
 TEST_F(Entry, BlankParametersLeaveAnEmptyListNotAnEarlierOne)
 {
@@ -389,34 +429,38 @@ TEST_F(Entry, SizingReachesTheMainFormOnlyWhileStarted)
     ZWideStringRelease(h600);
 }
 
-TEST_F(Entry, IdentityIsConstantStartedOrNot)
-{
-    auto check = [] {
-        struct Pair {
-            BSTR (*bstr)();
-            void (*wide)(const char16_t **);
-            const char16_t *expected;
-        };
-        const Pair pairs[] = {
-            {lib().guidNet, lib().guidNetW, ZGNOSGAR_SERVER_GUID_NET},
-            {lib().nameNet, lib().nameNetW, u"ZGnOsgarBD.ZGnOsgar"},
-            {lib().publicT, lib().publicTW, ZGNOSGAR_PUBLIC_KEY_TOKEN},
-        };
-        for (const Pair &p : pairs) {
-            BSTR one = p.bstr();
-            BSTR two = p.bstr();
-            ASSERT_NE(one, nullptr);
-            EXPECT_NE(one, two) << "each call returns a fresh copy";
-            EXPECT_EQ(QString::fromUtf16(one, SysStringLen(one)), QString::fromUtf16(p.expected));
-            SysFreeString(one);
-            SysFreeString(two);
+namespace {
 
-            const char16_t *first = nullptr, *again = nullptr;
-            p.wide(&first);
-            p.wide(&again);
-            EXPECT_EQ(first, again);
-            EXPECT_EQ(QString::fromUtf16(first), QString::fromUtf16(p.expected));
-        }
+struct IdentityCase {
+    const char *name;
+    decltype(&getServerGuidNet) Entries::*bstr;
+    decltype(&getServerGuidNetW) Entries::*wide;
+    const char16_t *expected;
+};
+
+class EntryIdentity : public Entry, public ::testing::WithParamInterface<IdentityCase> {};
+
+} // namespace
+
+TEST_P(EntryIdentity, IsConstantStartedOrNot)
+{
+    const IdentityCase &c = GetParam();
+    const auto bstr = lib().*c.bstr;
+    const auto wide = lib().*c.wide;
+    auto check = [&] {
+        BSTR one = bstr();
+        BSTR two = bstr();
+        ASSERT_NE(one, nullptr);
+        EXPECT_NE(one, two) << "each call returns a fresh copy";
+        EXPECT_EQ(QString::fromUtf16(one, SysStringLen(one)), QString::fromUtf16(c.expected));
+        SysFreeString(one);
+        SysFreeString(two);
+
+        const char16_t *first = nullptr, *again = nullptr;
+        wide(&first);
+        wide(&again);
+        EXPECT_EQ(first, again);
+        EXPECT_EQ(QString::fromUtf16(first), QString::fromUtf16(c.expected));
     };
     check();
     startWith(Kind::Bstr, "A1 P T");
@@ -424,3 +468,10 @@ TEST_F(Entry, IdentityIsConstantStartedOrNot)
     lib().unload();
     check();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Entry, EntryIdentity,
+    ::testing::Values(IdentityCase{"GuidNet", &Entries::guidNet, &Entries::guidNetW, ZGNOSGAR_SERVER_GUID_NET},
+                      IdentityCase{"NameNet", &Entries::nameNet, &Entries::nameNetW, u"ZGnOsgarBD.ZGnOsgar"},
+                      IdentityCase{"PublicKeyToken", &Entries::publicT, &Entries::publicTW, ZGNOSGAR_PUBLIC_KEY_TOKEN}),
+    [](const ::testing::TestParamInfo<IdentityCase> &info) { return std::string(info.param.name); });

@@ -27,6 +27,8 @@ TEST(Pos, CountsFromOneAndFindsNoEmptyText)
     EXPECT_EQ(Pos(QStringLiteral("a"), QString()), 0);
 }
 
+namespace {
+
 struct StrToIntCase {
     const char *name;
     const char16_t *text;
@@ -35,26 +37,6 @@ struct StrToIntCase {
 };
 
 class StrToIntTable : public ::testing::TestWithParam<StrToIntCase> {};
-
-TEST_P(StrToIntTable, AcceptsAndRefuses)
-{
-    const StrToIntCase &c = GetParam();
-    const QString text = QString::fromUtf16(c.text);
-    SCOPED_TRACE(text.toStdString());
-    int32_t v = 0;
-    EXPECT_EQ(TryStrToInt(text, v), c.ok);
-    if (c.ok) {
-        EXPECT_EQ(v, c.value);
-        EXPECT_EQ(StrToInt(text), c.value);
-    } else {
-        try {
-            StrToInt(text);
-            ADD_FAILURE() << "no exception";
-        } catch (const EConvertError &e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
-        }
-    }
-}
 
 const StrToIntCase strToIntCases[] = {
     {"Decimal", u"800", true, 800},
@@ -79,6 +61,28 @@ const StrToIntCase strToIntCases[] = {
     {"ZeroXOnly", u"0x", false, 0},
     {"HexPastThirtyTwoBits", u"$100000000", false, 0},
 };
+
+} // namespace
+
+TEST_P(StrToIntTable, AcceptsAndRefuses)
+{
+    const StrToIntCase &c = GetParam();
+    const QString text = QString::fromUtf16(c.text);
+    SCOPED_TRACE(text.toStdString());
+    int32_t v = 0;
+    EXPECT_EQ(TryStrToInt(text, v), c.ok);
+    if (c.ok) {
+        EXPECT_EQ(v, c.value);
+        EXPECT_EQ(StrToInt(text), c.value);
+    } else {
+        try {
+            StrToInt(text);
+            ADD_FAILURE() << "no exception";
+        } catch (const EConvertError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
+        }
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(StrToInt, StrToIntTable, ::testing::ValuesIn(strToIntCases),
                          [](const ::testing::TestParamInfo<StrToIntCase> &info) { return std::string(info.param.name); });
@@ -105,6 +109,8 @@ TEST(Split, HonoursTheMaximumCount)
     EXPECT_EQ(Split(QStringLiteral("a;b;c"), QStringLiteral(";")), (QStringList{"a", "b", "c"}));
 }
 
+namespace {
+
 struct CommaTextCase {
     const char *name;
     const char *text;
@@ -112,6 +118,8 @@ struct CommaTextCase {
 };
 
 class CommaTextTable : public ::testing::TestWithParam<CommaTextCase> {};
+
+} // namespace
 
 TEST_P(CommaTextTable, ReadsItemsAsThePlatformDoes)
 {

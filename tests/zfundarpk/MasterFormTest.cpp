@@ -216,52 +216,80 @@ TEST_F(MasterForm, ListsTodasThenTheCompaniesWithAParallelListOfCodes)
     EXPECT_EQ(form->DCOMCnction->ServerName(), "ZGnOsgar.ZGnOsgarDmr");
 }
 
-TEST_F(MasterForm, StartsOnTheCompanyTheHostNamesOrTheDefaultOne)
+namespace {
+
+// The default company, where a start company stands.
+constexpr int kDefault = -1;
+
+struct StartCase {
+    const char *name;
+    const char *parEmp, *codiEmpr;
+    int tag;
+};
+
+class MasterFormStart : public MasterForm, public ::testing::WithParamInterface<StartCase> {};
+
+} // namespace
+
+TEST_P(MasterFormStart, OnTheCompanyTheHostNamesOrTheDefaultOne)
 {
-    struct Case {
-        const char *parEmp, *codiEmpr;
-        int tag;
-    };
-    const int def = defaultCompany();
-    ASSERT_NE(def, 0);
-    const Case cases[] = {
-        {"2", "", 2},    {"", "3", 3},  {"3", "2", 3},   {" 2 ", "", 2}, {"", "", def},
-        {"99", "", def}, {"abc", "", def}, {"0", "", def}, {"", " ", def},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string("gStParEmp «") + c.parEmp + "», gStCodiEmpr «" + c.codiEmpr + "»");
-        gStParEmp = QString::fromUtf8(c.parEmp);
-        gStCodiEmpr = QString::fromUtf8(c.codiEmpr);
-        TfrmPrueba *form = create();
-        // The derived form's company change ran once, on the start company.
-        EXPECT_EQ(form->tags, std::vector<int>{c.tag});
-        EXPECT_EQ(Application.Tag, c.tag);
-        EXPECT_EQ(form->ComboEmpresa->Codigos()[form->ComboEmpresa->ItemIndex()], QString::number(c.tag));
-        forms_.clear();
+    const StartCase &c = GetParam();
+    SCOPED_TRACE(std::string("gStParEmp «") + c.parEmp + "», gStCodiEmpr «" + c.codiEmpr + "»");
+    int tag = c.tag;
+    if (tag == kDefault) {
+        tag = defaultCompany();
+        ASSERT_NE(tag, 0);
     }
+    gStParEmp = QString::fromUtf8(c.parEmp);
+    gStCodiEmpr = QString::fromUtf8(c.codiEmpr);
+    TfrmPrueba *form = create();
+    // The derived form's company change ran once, on the start company.
+    EXPECT_EQ(form->tags, std::vector<int>{tag});
+    EXPECT_EQ(Application.Tag, tag);
+    EXPECT_EQ(form->ComboEmpresa->Codigos()[form->ComboEmpresa->ItemIndex()], QString::number(tag));
 }
 
-TEST_F(MasterForm, TheDefaultCompanyIsTheOneMarkedOrElseTheFirst)
+INSTANTIATE_TEST_SUITE_P(MasterForm, MasterFormStart,
+                         ::testing::Values(StartCase{"ParEmp", "2", "", 2},
+                                           StartCase{"CodiEmpr", "", "3", 3},
+                                           StartCase{"ParEmpBeforeCodiEmpr", "3", "2", 3},
+                                           StartCase{"ParEmpWithBlanks", " 2 ", "", 2},
+                                           StartCase{"NoneGivesTheDefault", "", "", kDefault},
+                                           StartCase{"UnknownCompanyGivesTheDefault", "99", "", kDefault},
+                                           StartCase{"NoNumberGivesTheDefault", "abc", "", kDefault},
+                                           StartCase{"ZeroGivesTheDefault", "0", "", kDefault},
+                                           StartCase{"BlankCodiEmprGivesTheDefault", "", " ", kDefault}),
+                         [](const ::testing::TestParamInfo<StartCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+struct DefaultCase {
+    const char *name;
+    const char *update;
+    int tag;
+};
+
+class MasterFormDefault : public MasterForm, public ::testing::WithParamInterface<DefaultCase> {};
+
+} // namespace
+
+TEST_P(MasterFormDefault, IsTheCompanyMarkedOrElseTheFirst)
 {
-    struct Case {
-        const char *update;
-        int tag;
-    };
-    const Case cases[] = {
-        {"UPDATE gn_empre SET emp_defa = CASE WHEN cod_empr = 3 THEN 'S' ELSE 'N' END", 3},
-        {"UPDATE gn_empre SET emp_defa = 'N'", 1},
-    };
-    int n = 0;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.update);
-        gStAliasCnx = ownDatabase(QStringLiteral("marca%1.db").arg(++n));
-        execute(gStAliasCnx, QString::fromUtf8(c.update));
-        TfrmPrueba *form = create();
-        EXPECT_EQ(Application.Tag, c.tag);
-        EXPECT_EQ(form->tags, std::vector<int>{c.tag});
-        forms_.clear();
-    }
+    const DefaultCase &c = GetParam();
+    SCOPED_TRACE(c.update);
+    gStAliasCnx = ownDatabase(QStringLiteral("%1.db").arg(QLatin1String(c.name)));
+    execute(gStAliasCnx, QString::fromUtf8(c.update));
+    TfrmPrueba *form = create();
+    EXPECT_EQ(Application.Tag, c.tag);
+    EXPECT_EQ(form->tags, std::vector<int>{c.tag});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    MasterForm, MasterFormDefault,
+    ::testing::Values(
+        DefaultCase{"Marked", "UPDATE gn_empre SET emp_defa = CASE WHEN cod_empr = 3 THEN 'S' ELSE 'N' END", 3},
+        DefaultCase{"NoneMarked", "UPDATE gn_empre SET emp_defa = 'N'", 1}),
+    [](const ::testing::TestParamInfo<DefaultCase> &info) { return std::string(info.param.name); });
 
 TEST_F(MasterForm, ChoosingACompanySetsTheTag)
 {
@@ -311,50 +339,56 @@ TEST_F(MasterForm, TheDefaultHandlerShowsTheMessageOfAClickHandler)
     }
 }
 
-TEST_F(MasterForm, AFailedSignOnIsShownWithoutThePasswordAndTheFormStays)
+namespace {
+
+struct SignOnCase {
+    const char *name;
+    QString protocol;
+    QString file;  // in the test's folder; empty: the demo database
+    QString serverName;
+};
+
+class MasterFormSignOn : public MasterForm, public ::testing::WithParamInterface<SignOnCase> {};
+
+} // namespace
+
+TEST_P(MasterFormSignOn, AFailureIsShownWithoutThePasswordAndTheFormStays)
 {
     TRecordingPresenter presenter;
     TPresenterScope scope(presenter);
-    struct Case {
-        const char *what;
-        QString protocol, alias, serverName;
-    };
-    const QString missing = dir_->filePath(QStringLiteral("no-existe.db"));
-    const QString quoting = dir_->filePath(kPassword + QStringLiteral(".db"));
-    const Case cases[] = {
-        {"a database file that does not exist", "SQLITE", missing, {}},
-        {"a reason that quotes the password", "SQLITE", quoting, {}},
-        {"an engine the server does not know", "ORACLE", demo_, {}},
-        {"a server that is not registered", "SQLITE", demo_, "Otro.Servidor"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        gStProtocolo = c.protocol;
-        gStAliasCnx = c.alias;
-        if (!c.serverName.isEmpty()) {
-            gStServerName = c.serverName;
-            gStServerGUID = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
-        }
-        TfrmPrueba *form = create();
-        ASSERT_NE(form, nullptr);
-        ASSERT_EQ(presenter.Messages.size(), 1u);
-        const TMessageRequest &shown = presenter.Messages[0];
-        EXPECT_EQ(shown.kind, TMessageKind::Exception);
-        EXPECT_TRUE(shown.text.startsWith(QStringLiteral("DCOMCnction: "))) << shown.text.toStdString();
-        EXPECT_FALSE(shown.text.contains(kPassword)) << shown.text.toStdString();
-        presenter.Clear();
-        // What needs no server works: the status line, the views.
-        EXPECT_EQ(form->pnlUsuario->Caption(), "Usuario: ADMIN");
-        EXPECT_EQ(form->ComboEmpresa->count(), 0);
-        form->Tabla1->trigger();
-        EXPECT_TRUE(form->VistaTabla());
-        EXPECT_TRUE(presenter.Messages.empty()) << presenter.Texts().join(" | ").toStdString();
-        forms_.clear();
+    const SignOnCase &c = GetParam();
+    gStProtocolo = c.protocol;
+    gStAliasCnx = c.file.isEmpty() ? demo_ : dir_->filePath(c.file);
+    const bool existed = QFileInfo::exists(gStAliasCnx);
+    if (!c.serverName.isEmpty()) {
+        gStServerName = c.serverName;
+        gStServerGUID = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
     }
+    TfrmPrueba *form = create();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(presenter.Messages.size(), 1u);
+    const TMessageRequest &shown = presenter.Messages[0];
+    EXPECT_EQ(shown.kind, TMessageKind::Exception);
+    EXPECT_TRUE(shown.text.startsWith(QStringLiteral("DCOMCnction: "))) << shown.text.toStdString();
+    EXPECT_FALSE(shown.text.contains(kPassword)) << shown.text.toStdString();
+    presenter.Clear();
+    // What needs no server works: the status line, the views.
+    EXPECT_EQ(form->pnlUsuario->Caption(), "Usuario: ADMIN");
+    EXPECT_EQ(form->ComboEmpresa->count(), 0);
+    form->Tabla1->trigger();
+    EXPECT_TRUE(form->VistaTabla());
+    EXPECT_TRUE(presenter.Messages.empty()) << presenter.Texts().join(" | ").toStdString();
     // Signing on never creates a database.
-    EXPECT_FALSE(QFileInfo::exists(missing));
-    EXPECT_FALSE(QFileInfo::exists(quoting));
+    EXPECT_EQ(QFileInfo::exists(gStAliasCnx), existed);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    MasterForm, MasterFormSignOn,
+    ::testing::Values(SignOnCase{"ADatabaseFileThatDoesNotExist", "SQLITE", "no-existe.db", {}},
+                      SignOnCase{"AReasonThatQuotesThePassword", "SQLITE", kPassword + QStringLiteral(".db"), {}},
+                      SignOnCase{"AnEngineTheServerDoesNotKnow", "ORACLE", {}, {}},
+                      SignOnCase{"AServerThatIsNotRegistered", "SQLITE", {}, "Otro.Servidor"}),
+    [](const ::testing::TestParamInfo<SignOnCase> &info) { return std::string(info.param.name); });
 
 TEST_F(MasterForm, TheStatusLineShowsUserProgramCompanyAndEngineButNeverThePassword)
 {
