@@ -127,7 +127,7 @@ DataPacket fetch(IAppServer &server, const QString &provider, const QString &tex
 }
 
 struct ProviderCase {
-    const char *dataset;
+    const char *name;  // the dataset
     const char16_t *provider;
     QString text;
     QVector<ParamData> params;
@@ -231,32 +231,32 @@ QVector<ProviderCase> providerCases()
          [](const DataPacket &a) {
              EXPECT_EQ(value(a, QStringLiteral("NOM_NIVE"), 0).toString(), QStringLiteral("Gerencia General"));
          }},
-        {"QryTemporal (ConsecutivoOsgar)", u"DtsPTemporal",
+        {"QryTemporal_ConsecutivoOsgar", u"DtsPTemporal",
          Lines({u" SELECT MAX(rmt_osgar) AS MAXIMO ", u" FROM gn_osgar ", u" WHERE cod_empr =:PCODEMPR5 "}),
          {Param(u"PCODEMPR5", ftSmallint, 1)},
          {I(u"MAXIMO")},
          1,
          [](const DataPacket &a) { EXPECT_EQ(value(a, QStringLiteral("MAXIMO"), 0), QVariant(largestNumber(1))); }},
-        {"QryTemporal (ConsecutivoOsgar, company without nodes)", u"DtsPTemporal",
+        {"QryTemporal_ConsecutivoOsgarOfACompanyWithoutNodes", u"DtsPTemporal",
          Lines({u" SELECT MAX(rmt_osgar) AS MAXIMO ", u" FROM gn_osgar ", u" WHERE cod_empr =:PCODEMPR5 "}),
          {Param(u"PCODEMPR5", ftSmallint, 77)},
          {I(u"MAXIMO")},
          1,
          [](const DataPacket &a) { EXPECT_TRUE(value(a, QStringLiteral("MAXIMO"), 0).isNull()); }},
-        {"QryTemporal (BuscarIdeNivel)", u"DtsPTemporal",
+        {"QryTemporal_BuscarIdeNivel", u"DtsPTemporal",
          Lines({u" select ide_nive from gn_nivel ", u" where cod_empr = :pcodempr4 ", u" and cod_arbo = :pcodarbo ",
                 u" and num_nive = :pnumnive ", u" and cod_nive = :pcodnive "}),
          {Param(u"pcodempr4", ftSmallint, 1), Param(u"pcodarbo", ftSmallint, 1), Param(u"pnumnive", ftSmallint, 1),
           Param(u"pcodnive", ftSmallint, 10)},
          {I(u"ide_nive")},
          1},
-        {"QryTemporal (read-back)", u"DtsPTemporal",
+        {"QryTemporal_ReadBack", u"DtsPTemporal",
          Lines({u" select max(rmt_osgar) from gn_osgar ", u" where cod_empr =:PCODEMPR3 "}),
          {Param(u"PCODEMPR3", ftSmallint, 2)},
          {{nullptr, ftInteger}},
          1,
          [](const DataPacket &a) { EXPECT_EQ(a.values[0].value(0), QVariant(largestNumber(2))); }},
-        {"QryTemp (default company)", u"DtsPTemporal",
+        {"QryTemp_DefaultCompany", u"DtsPTemporal",
          QStringLiteral(" SELECT COD_EMPR FROM GN_EMPRE WHERE EMP_DEFA = 'S' "), {},
          {S(u"COD_EMPR")},
          1,
@@ -362,19 +362,25 @@ DataPacket node(IAppServer &server, int company, int number)
 
 } // namespace
 
-TEST_P(ServerTest, ProvidersAnswerTheColumnsTheDatasetsDeclareWithEveryRow)
+namespace {
+
+class ServerProviders : public ServerTable<ProviderCase> {};
+
+} // namespace
+
+TEST_P(ServerProviders, AnswerTheColumnsTheDatasetsDeclareWithEveryRow)
 {
-    TestDatabase db(GetParam());
+    const ProviderCase &c = GetParam();
+    TestDatabase db(engine());
     const std::unique_ptr<IAppServer> server = db.Server();
-    for (const ProviderCase &c : providerCases()) {
-        SCOPED_TRACE(c.dataset);
-        const DataPacket answer = fetch(*server, QString::fromUtf16(c.provider), c.text, c.params);
-        expectColumns(answer, c.columns);
-        EXPECT_EQ(answer.rowCount, c.rows);
-        if (c.check)
-            c.check(answer);
-    }
+    const DataPacket answer = fetch(*server, QString::fromUtf16(c.provider), c.text, c.params);
+    expectColumns(answer, c.columns);
+    EXPECT_EQ(answer.rowCount, c.rows);
+    if (c.check)
+        c.check(answer);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engine, ServerProviders, ::testing::ValuesIn(providerCases()), ServerRowName<ProviderCase>);
 
 TEST_P(ServerTest, DtsPNivelesAnswersTheDefinitionOfItsFiveParameters)
 {
@@ -475,64 +481,105 @@ TEST_P(ServerTest, UnknownProviderIsRefusedByName)
     }
 }
 
-// Texts that a client could send instead of the module's: each refused by
-// every reading provider, naming it, and nothing changes.
-TEST_P(ServerTest, TheProvidersRunOnlyTheModulesStatements)
+namespace {
+
+struct TextCase {
+    const char *name;
+    const char16_t *text;
+};
+
+// Texts that a client could send instead of the module's.
+const TextCase refusedTexts[] = {
+    // Ends the read-only transaction and deletes, past a comment that
+    // nests on PostgreSQL; with [ and ` in place of the quote too.
+    {"CommitAndDeletePastANestedComment",
+     u"SELECT 1 /* /* */ \" */ ; COMMIT; DELETE FROM gn_osgar WHERE cod_empr = 3 /* \" */"},
+    {"CommitAndDeletePastANestedCommentWithABracket",
+     u"SELECT 1 /* /* */ [ */ ; COMMIT; DELETE FROM gn_osgar WHERE cod_empr = 3 /* ] */"},
+    {"CommitAndUpdatePastANestedCommentWithABacktick",
+     u"SELECT 1 /* /* */ ` */ ; COMMIT; UPDATE gn_osgar SET cod_nive = 0 /* ` */"},
+    {"CommitAndCreateATablePastANestedComment",
+     u"SELECT 1 /* /* */ \" */ ; COMMIT; CREATE TABLE intrusa (x int) /* \" */"},
+    {"CommitAndDropATablePastANestedComment", u"SELECT 1 /* /* */ \" */ ; COMMIT; DROP TABLE gn_empre /* \" */"},
+    // Other sessions, the caller's time, the disk, the memory.
+    {"EndOtherSessions", u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid()"},
+    {"SleepAnHour", u"SELECT pg_sleep(3600)"},
+    {"SortAHugeSeries", u"SELECT count(*) FROM generate_series(1, 1000000000000) a ORDER BY 1"},
+    {"RecurseWithoutEnd", u"WITH RECURSIVE c(x) AS (SELECT 1 UNION SELECT x + 1 FROM c) SELECT count(*) FROM c"},
+    {"AHugeBlob", u"SELECT randomblob(500000000)"},
+    // Plain changes and plain reading that the module never sends.
+    {"Delete", u"DELETE FROM gn_osgar"},
+    {"SelectThenDelete", u"SELECT * FROM gn_osgar; DELETE FROM gn_osgar"},
+    {"ACount", u"SELECT count(*) FROM gn_osgar"},
+    {"AModulesTextWithACondition", u"SELECT *\r\nFROM  gn_osgar\r\nWHERE 1 = 1\r\n"},
+    {"AModulesTextThenDelete", u"SELECT *\r\nFROM  gn_osgar; DELETE FROM gn_osgar\r\n"},
+    {"AModulesTextInLowerCase", u"select *\r\nfrom  gn_osgar\r\n"},
+    {"Empty", u""},
+    {"Blank", u"   \r\n"},
+};
+
+class ServerRefusedText : public ServerTable<TextCase> {};
+
+} // namespace
+
+// Each refused by every reading provider, naming it, and nothing changes.
+TEST_P(ServerRefusedText, IsRunByNoProvider)
 {
-    TestDatabase db(GetParam());
+    TestDatabase db(engine());
     const std::unique_ptr<IAppServer> server = db.Server();
     const QStringList before = SortedRows(db.Select(QStringLiteral("SELECT * FROM gn_osgar")));
-    const char16_t *const refused[] = {
-        // Ends the read-only transaction and deletes, past a comment that
-        // nests on PostgreSQL; with [ and ` in place of the quote too.
-        u"SELECT 1 /* /* */ \" */ ; COMMIT; DELETE FROM gn_osgar WHERE cod_empr = 3 /* \" */",
-        u"SELECT 1 /* /* */ [ */ ; COMMIT; DELETE FROM gn_osgar WHERE cod_empr = 3 /* ] */",
-        u"SELECT 1 /* /* */ ` */ ; COMMIT; UPDATE gn_osgar SET cod_nive = 0 /* ` */",
-        u"SELECT 1 /* /* */ \" */ ; COMMIT; CREATE TABLE intrusa (x int) /* \" */",
-        u"SELECT 1 /* /* */ \" */ ; COMMIT; DROP TABLE gn_empre /* \" */",
-        // Other sessions, the caller's time, the disk, the memory.
-        u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid()",
-        u"SELECT pg_sleep(3600)",
-        u"SELECT count(*) FROM generate_series(1, 1000000000000) a ORDER BY 1",
-        u"WITH RECURSIVE c(x) AS (SELECT 1 UNION SELECT x + 1 FROM c) SELECT count(*) FROM c",
-        u"SELECT randomblob(500000000)",
-        // Plain changes and plain reading that the module never sends.
-        u"DELETE FROM gn_osgar",
-        u"SELECT * FROM gn_osgar; DELETE FROM gn_osgar",
-        u"SELECT count(*) FROM gn_osgar",
-        u"SELECT *\r\nFROM  gn_osgar\r\nWHERE 1 = 1\r\n",
-        u"SELECT *\r\nFROM  gn_osgar; DELETE FROM gn_osgar\r\n",
-        u"select *\r\nfrom  gn_osgar\r\n",
-        u"",
-        u"   \r\n",
-    };
+    const QString text = QString::fromUtf16(GetParam().text);
+    SCOPED_TRACE(text.toStdString());
     const char16_t *const providers[] = {u"DtsPGnferul", u"DtsPGnArbol", u"DtsPUnNivel", u"DtsPGrafica", u"DtsPDepen",
                                          u"DtsPMasNivel", u"DtsPTemporal", u"DtsPArbol", u"DtsPNivel1", u"DtsPNivel7"};
-    for (const char16_t *text : refused) {
-        SCOPED_TRACE(QString::fromUtf16(text).toStdString());
-        for (const char16_t *provider : providers) {
-            try {
-                fetch(*server, QString::fromUtf16(provider), QString::fromUtf16(text));
-                ADD_FAILURE() << "provider " << QString::fromUtf16(provider).toStdString() << " ran it";
-            } catch (const EDatabaseError &e) {
-                EXPECT_TRUE(e.Message().contains(QString::fromUtf16(provider))) << e.what();
-            }
+    for (const char16_t *provider : providers) {
+        try {
+            fetch(*server, QString::fromUtf16(provider), text);
+            ADD_FAILURE() << "provider " << QString::fromUtf16(provider).toStdString() << " ran it";
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf16(provider))) << e.what();
         }
     }
     EXPECT_EQ(SortedRows(db.Select(QStringLiteral("SELECT * FROM gn_osgar"))), before);
     EXPECT_EQ(db.Count(QStringLiteral("gn_empre")), 3);
+}
 
-    // The module's texts with other blanks and line ends are the same texts;
-    // another provider's text is not.
+INSTANTIATE_TEST_SUITE_P(Engine, ServerRefusedText, ::testing::ValuesIn(refusedTexts), ServerRowName<TextCase>);
+
+namespace {
+
+class ServerModuleText : public ServerTable<TextCase> {};
+
+} // namespace
+
+// The module's texts with other blanks and line ends are the same texts;
+// another provider's text is not.
+TEST_P(ServerModuleText, WithOtherBlanksIsTheSameTextOfItsProviderOnly)
+{
+    TestDatabase db(engine());
+    const std::unique_ptr<IAppServer> server = db.Server();
+    const QString text = QString::fromUtf16(GetParam().text);
+    SCOPED_TRACE(text.toStdString());
     const QVector<ParamData> company = {Param(u"PCODEMPR5", ftSmallint, 1)};
-    for (const char16_t *text : {u" SELECT MAX(rmt_osgar) AS MAXIMO \r\n FROM gn_osgar \r\n WHERE cod_empr =:PCODEMPR5 \r\n",
-                                 u"SELECT MAX(rmt_osgar) AS MAXIMO FROM gn_osgar WHERE cod_empr =:PCODEMPR5",
-                                 u"\tSELECT  MAX(rmt_osgar)  AS MAXIMO\n\nFROM gn_osgar\nWHERE cod_empr =:PCODEMPR5"}) {
-        SCOPED_TRACE(QString::fromUtf16(text).toStdString());
-        EXPECT_EQ(fetch(*server, QStringLiteral("DtsPTemporal"), QString::fromUtf16(text), company).values[0].value(0),
-                  QVariant(largestNumber(1)));
-        EXPECT_THROW(fetch(*server, QStringLiteral("DtsPGnferul"), QString::fromUtf16(text), company), EDatabaseError);
-    }
+    EXPECT_EQ(fetch(*server, QStringLiteral("DtsPTemporal"), text, company).values[0].value(0),
+              QVariant(largestNumber(1)));
+    EXPECT_THROW(fetch(*server, QStringLiteral("DtsPGnferul"), text, company), EDatabaseError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, ServerModuleText,
+    ::testing::Values(
+        TextCase{"BlanksAndLineEnds",
+                 u" SELECT MAX(rmt_osgar) AS MAXIMO \r\n FROM gn_osgar \r\n WHERE cod_empr =:PCODEMPR5 \r\n"},
+        TextCase{"OneLine", u"SELECT MAX(rmt_osgar) AS MAXIMO FROM gn_osgar WHERE cod_empr =:PCODEMPR5"},
+        TextCase{"TabsAndNewLines", u"\tSELECT  MAX(rmt_osgar)  AS MAXIMO\n\nFROM gn_osgar\nWHERE cod_empr =:PCODEMPR5"}),
+    ServerRowName<TextCase>);
+
+TEST_P(ServerTest, AModulesTextWithAnAddedConditionIsAnotherText)
+{
+    TestDatabase db(GetParam());
+    const std::unique_ptr<IAppServer> server = db.Server();
+    const QVector<ParamData> company = {Param(u"PCODEMPR5", ftSmallint, 1)};
     EXPECT_THROW(fetch(*server, QStringLiteral("DtsPTemporal"),
                        QStringLiteral("SELECT MAX(rmt_osgar) AS MAXIMO FROM gn_osgar WHERE cod_empr =:PCODEMPR5 "
                                       "OR 1 = 1"),
@@ -540,67 +587,95 @@ TEST_P(ServerTest, TheProvidersRunOnlyTheModulesStatements)
                  EDatabaseError);
 }
 
-TEST_P(ServerTest, TheEngineHoldsAReadingStatementToOneStatementThatReads)
+namespace {
+
+struct StatementCase {
+    const char *name;
+    const char *text;
+};
+
+class ServerReadingStatement : public ServerTable<StatementCase> {};
+
+} // namespace
+
+TEST_P(ServerReadingStatement, HoldsToOneStatementThatReads)
 {
     // Below the list of the module's statements: the session itself runs a
     // reading statement alone and refuses a change sent as one.
-    TestDatabase db(GetParam());
+    TestDatabase db(engine());
     const QStringList before = SortedRows(db.Select(QStringLiteral("SELECT * FROM gn_osgar")));
     {
         SqlSession session(db.signOn(), SqlSession::Open::Existing);
-        const QString refused[] = {
-            QStringLiteral("DELETE FROM gn_osgar WHERE cod_empr = ?"),
-            QStringLiteral("UPDATE gn_empre SET emp_defa = 'N'"),
-            QStringLiteral("SELECT 1 /* /* */ \" */ ; COMMIT; DELETE FROM gn_osgar WHERE cod_empr = 3 /* \" */"),
-            QStringLiteral("SELECT 1; DELETE FROM gn_osgar"),
-            QStringLiteral("SELECT 1; COMMIT; DELETE FROM gn_osgar"),
-        };
-        for (const QString &text : refused) {
-            SCOPED_TRACE(text.toStdString());
-            EXPECT_THROW(session.Select(text, text.contains(u'?') ? QVariantList{1} : QVariantList{}), EDatabaseError);
-        }
+        const QString text = QString::fromUtf8(GetParam().text);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_THROW(session.Select(text, text.contains(u'?') ? QVariantList{1} : QVariantList{}), EDatabaseError);
         // The session still works afterwards.
         EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_empre")).values[0].value(0).toInt(), 3);
     }
     EXPECT_EQ(SortedRows(db.Select(QStringLiteral("SELECT * FROM gn_osgar"))), before);
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Engine, ServerReadingStatement,
+    ::testing::Values(
+        StatementCase{"Delete", "DELETE FROM gn_osgar WHERE cod_empr = ?"},
+        StatementCase{"Update", "UPDATE gn_empre SET emp_defa = 'N'"},
+        StatementCase{"CommitAndDeletePastANestedComment",
+                      "SELECT 1 /* /* */ \" */ ; COMMIT; DELETE FROM gn_osgar WHERE cod_empr = 3 /* \" */"},
+        StatementCase{"SelectThenDelete", "SELECT 1; DELETE FROM gn_osgar"},
+        StatementCase{"SelectCommitAndDelete", "SELECT 1; COMMIT; DELETE FROM gn_osgar"}),
+    ServerRowName<StatementCase>);
+
+namespace {
+
+struct LimitCase {
+    const char *name;
+    const char *sqlite, *postgresql;  // the statement on each engine
+    const char *message;
+};
+
+class ServerStatementLimit : public ServerTable<LimitCase> {};
+
+const char *const kMillionRows =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000) SELECT x FROM c";
+
+} // namespace
+
 // The bounds on a reading statement, each a setting: a statement past its
 // time, an answer past its size, a value past the answer's size.
-TEST_P(ServerTest, AReadingStatementStopsAtItsLimitsWithAClearError)
+TEST_P(ServerStatementLimit, StopsAReadingStatementWithAClearError)
 {
-    TestDatabase db(GetParam(), false);
+    const LimitCase &c = GetParam();
+    TestDatabase db(engine(), false);
     SqlLimits limits;
     limits.statementSeconds = 1;
     limits.answerBytes = 1 << 20;
     SqlSession session(db.signOn(), SqlSession::Open::Existing, limits);
-    const bool pg = GetParam() == Engine::PostgreSQL;
-    struct Case {
-        QString text;
-        const char *message;
-    };
-    const Case cases[] = {
-        {pg ? QStringLiteral("SELECT pg_sleep(30)")
-            : QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION SELECT x + 1 FROM c) SELECT count(*) FROM c"),
-         "longer than the limit of 1 s"},
-        {QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000) "
-                        "SELECT x FROM c"),
-         "larger than the limit of 1 MB"},
-        {pg ? QStringLiteral("SELECT repeat('x', 5000000)") : QStringLiteral("SELECT randomblob(5000000)"),
-         "larger than the limit of 1 MB"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        try {
-            session.Select(c.text);
-            ADD_FAILURE() << "the statement ran to its end";
-        } catch (const EDatabaseError &e) {
-            EXPECT_TRUE(e.Message().contains(QLatin1String(c.message))) << e.what();
-        }
-        EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_progr")).values[0].value(0).toInt(), 9);
+    const QString text = QString::fromUtf8(engine() == Engine::PostgreSQL ? c.postgresql : c.sqlite);
+    SCOPED_TRACE(text.toStdString());
+    try {
+        session.Select(text);
+        ADD_FAILURE() << "the statement ran to its end";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String(c.message))) << e.what();
     }
+    EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_progr")).values[0].value(0).toInt(), 9);
+}
 
-    // The settings come from the environment; a bad one is a clear error.
+INSTANTIATE_TEST_SUITE_P(
+    Engine, ServerStatementLimit,
+    ::testing::Values(
+        LimitCase{"Time", "WITH RECURSIVE c(x) AS (SELECT 1 UNION SELECT x + 1 FROM c) SELECT count(*) FROM c",
+                  "SELECT pg_sleep(30)", "longer than the limit of 1 s"},
+        LimitCase{"AnswerSize", kMillionRows, kMillionRows, "larger than the limit of 1 MB"},
+        LimitCase{"ValueSize", "SELECT randomblob(5000000)", "SELECT repeat('x', 5000000)",
+                  "larger than the limit of 1 MB"}),
+    ServerRowName<LimitCase>);
+
+// The settings come from the environment; a bad one is a clear error.
+TEST_P(ServerTest, TheLimitsOfAReadingStatementComeFromTheEnvironment)
+{
+    TestDatabase db(GetParam(), false);
     qputenv("ZGNOSGAR_STATEMENT_TIMEOUT", "7");
     qputenv("ZGNOSGAR_ANSWER_LIMIT_MB", "3");
     EXPECT_EQ(SqlLimits::FromEnvironment().statementSeconds, 7);
@@ -647,30 +722,44 @@ TEST_P(ServerTest, APostIsVisibleToASecondServerAsSoonAsItReturns)
     EXPECT_EQ(largest.values[0].value(0), QVariant(number));
 }
 
-TEST_P(ServerTest, ADateAndTimeComesBackAsItWasPostedInAnyTimeZone)
+namespace {
+
+struct ZoneCase {
+    const char *name;
+    const char *tz;
+    int number;  // the node posted, at 14:25 and as many minutes
+};
+
+class ServerTimeZone : public ServerTable<ZoneCase> {};
+
+} // namespace
+
+TEST_P(ServerTimeZone, ADateAndTimeComesBackAsItWasPosted)
 {
-    TestDatabase db(GetParam(), false);
+    const ZoneCase &c = GetParam();
+    TestDatabase db(engine(), false);
     const std::unique_ptr<IAppServer> server = db.Server();
     const QByteArray zone = qgetenv("TZ");
     const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    int number = 0;
-    for (const char *tz : {"America/Bogota", "Asia/Kolkata", "UTC"}) {
-        SCOPED_TRACE(tz);
-        qputenv("TZ", tz);
-        tzset();
-        const QDateTime at(QDate(2024, 5, 17), QTime(14, 25 + ++number, 36, 789));
-        server->ApplyUpdate(insertNode(1, number, 20, {}, at));
-        const DataPacket row = node(*server, 1, number);
-        EXPECT_EQ(value(row, QStringLiteral("act_hora"), 0).toDateTime(), at);
-        // Found by the same local time, too.
-        EXPECT_EQ(db.Select(QStringLiteral("SELECT rmt_osgar FROM gn_osgar WHERE act_hora = ?"), {at}).rowCount, 1);
-    }
+    qputenv("TZ", c.tz);
+    tzset();
+    const QDateTime at(QDate(2024, 5, 17), QTime(14, 25 + c.number, 36, 789));
+    server->ApplyUpdate(insertNode(1, c.number, 20, {}, at));
+    const DataPacket row = node(*server, 1, c.number);
+    EXPECT_EQ(value(row, QStringLiteral("act_hora"), 0).toDateTime(), at);
+    // Found by the same local time, too.
+    EXPECT_EQ(db.Select(QStringLiteral("SELECT rmt_osgar FROM gn_osgar WHERE act_hora = ?"), {at}).rowCount, 1);
     if (hadZone)
         qputenv("TZ", zone);
     else
         qunsetenv("TZ");
     tzset();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engine, ServerTimeZone,
+                         ::testing::Values(ZoneCase{"America_Bogota", "America/Bogota", 1},
+                                           ZoneCase{"Asia_Kolkata", "Asia/Kolkata", 2}, ZoneCase{"UTC", "UTC", 3}),
+                         ServerRowName<ZoneCase>);
 
 TEST_P(ServerTest, TextsComeBackAsStoredEmptyOrRepeated)
 {
@@ -774,33 +863,91 @@ TEST_P(ServerTest, AModifyChangesTheRowItsKeyNames)
               QVariant(QStringLiteral("A")));
 }
 
-TEST_P(ServerTest, ChangesGoOnlyToTheProvidersOwnTable)
+namespace {
+
+struct ChangeCase {
+    const char *name;
+    UpdateRequest (*request)(int number);  // a change to a new node of company 1
+};
+
+UpdateRequest ofAnotherProvider(int number)
+{
+    UpdateRequest r = insertNode(1, number, 20);
+    r.provider = QStringLiteral("DtsPGrafica");
+    return r;
+}
+
+UpdateRequest toAnotherTable(int number)
+{
+    UpdateRequest r = insertNode(1, number, 20);
+    r.mainTable = QStringLiteral("gn_arbol");
+    return r;
+}
+
+UpdateRequest withAForeignField(int number)
+{
+    UpdateRequest r = insertNode(1, number, 20);
+    r.fields << field(u"nom_arbo) VALUES (1); DROP TABLE gn_osgar; --", ftString, QStringLiteral("x"));
+    return r;
+}
+
+UpdateRequest withATooLongText(int number)
+{
+    UpdateRequest r = insertNode(1, number, 20);
+    r.fields[8].newValue = QStringLiteral("USUARIO-LARGO");
+    return r;
+}
+
+UpdateRequest withANumberOutOfRange(int number)
+{
+    return insertNode(1, number, 40000);
+}
+
+UpdateRequest withATextForANumber(int number)
+{
+    UpdateRequest r = insertNode(1, number, 20);
+    r.fields[1].newValue = QStringLiteral("siguiente");
+    return r;
+}
+
+UpdateRequest withoutAKey(int)
+{
+    UpdateRequest r = deleteNode(1, 1);
+    r.fields.removeAt(1);
+    return r;
+}
+
+class ServerRefusedChange : public ServerTable<ChangeCase> {};
+
+} // namespace
+
+TEST_P(ServerRefusedChange, ChangesNothing)
+{
+    TestDatabase db(engine());
+    const std::unique_ptr<IAppServer> server = db.Server();
+    const int nodes = db.Count(QStringLiteral("gn_osgar"));
+    EXPECT_THROW(server->ApplyUpdate(GetParam().request(largestNumber(1) + 1)), EDatabaseError);
+    EXPECT_EQ(db.Count(QStringLiteral("gn_osgar")), nodes);
+    EXPECT_EQ(node(*server, 1, 1).rowCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, ServerRefusedChange,
+                         ::testing::Values(ChangeCase{"OtherProvider", ofAnotherProvider},
+                                           ChangeCase{"OtherTable", toAnotherTable},
+                                           ChangeCase{"ForeignField", withAForeignField},
+                                           ChangeCase{"TooLong", withATooLongText},
+                                           ChangeCase{"OutOfRange", withANumberOutOfRange},
+                                           ChangeCase{"NotANumber", withATextForANumber},
+                                           ChangeCase{"NoKey", withoutAKey}),
+                         ServerRowName<ChangeCase>);
+
+// The hint may be left out, or given in another case.
+TEST_P(ServerTest, AChangesTableHintMayBeLeftOutOrGivenInAnotherCase)
 {
     TestDatabase db(GetParam());
     const std::unique_ptr<IAppServer> server = db.Server();
     const int nodes = db.Count(QStringLiteral("gn_osgar"));
     const int number = largestNumber(1) + 1;
-
-    UpdateRequest otherProvider = insertNode(1, number, 20);
-    otherProvider.provider = QStringLiteral("DtsPGrafica");
-    UpdateRequest otherTable = insertNode(1, number, 20);
-    otherTable.mainTable = QStringLiteral("gn_arbol");
-    UpdateRequest foreignField = insertNode(1, number, 20);
-    foreignField.fields << field(u"nom_arbo) VALUES (1); DROP TABLE gn_osgar; --", ftString, QStringLiteral("x"));
-    UpdateRequest tooLong = insertNode(1, number, 20);
-    tooLong.fields[8].newValue = QStringLiteral("USUARIO-LARGO");
-    UpdateRequest outOfRange = insertNode(1, number, 40000);
-    UpdateRequest notANumber = insertNode(1, number, 20);
-    notANumber.fields[1].newValue = QStringLiteral("siguiente");
-    UpdateRequest noKey = deleteNode(1, 1);
-    noKey.fields.removeAt(1);
-
-    for (const UpdateRequest *r : {&otherProvider, &otherTable, &foreignField, &tooLong, &outOfRange, &notANumber, &noKey})
-        EXPECT_THROW(server->ApplyUpdate(*r), EDatabaseError);
-    EXPECT_EQ(db.Count(QStringLiteral("gn_osgar")), nodes);
-    EXPECT_EQ(node(*server, 1, 1).rowCount, 1);
-
-    // The hint may be left out, or given in another case.
     UpdateRequest noHint = insertNode(1, number, 20);
     noHint.mainTable.clear();
     server->ApplyUpdate(noHint);

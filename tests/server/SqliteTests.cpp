@@ -36,39 +36,51 @@ std::unique_ptr<IAppServer> activate(const SignOn &s)
 
 } // namespace
 
+namespace {
+
+struct NoDatabaseCase {
+    const char *name;
+    const char *file;                     // in a folder of the test's own
+    void (*make)(const QString &path);    // what the test leaves there
+    const char *what;                     // what the message says it is
+    bool (*leftAlone)(const QString &path);
+};
+
+class SqliteNoDatabase : public ::testing::TestWithParam<NoDatabaseCase> {};
+
+} // namespace
+
 // A missing file, an empty file and a folder: each named for what it is,
 // with the way to create the database, and left as it was.
-TEST(SqliteSignOn, WhatIsNoDatabaseFileIsSaidAndLeftAlone)
+TEST_P(SqliteNoDatabase, WhatIsNoDatabaseFileIsSaidAndLeftAlone)
 {
+    const NoDatabaseCase &c = GetParam();
     QTemporaryDir dir;
-    const QString missing = dir.filePath(QStringLiteral("no-existe.db"));
-    const QString empty = dir.filePath(QStringLiteral("vacia.db"));
-    const QString folder = dir.filePath(QStringLiteral("carpeta"));
-    QFile(empty).open(QIODevice::WriteOnly);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const struct {
-        QString path;
-        const char *what;
-    } cases[] = {
-        {missing, "the file does not exist"},
-        {empty, "the file is empty, not a database"},
-        {folder, "it is a folder, not a database file"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        try {
-            activate(sqliteSignOn(c.path));
-            ADD_FAILURE() << "it was opened";
-        } catch (const EConnectionError &e) {
-            EXPECT_TRUE(e.Message().contains(c.path)) << e.what();
-            EXPECT_TRUE(e.Message().contains(QLatin1String(c.what))) << e.what();
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("zgnosgar-db"))) << e.what();
-        }
+    const QString path = dir.filePath(QString::fromUtf8(c.file));
+    c.make(path);
+    try {
+        activate(sqliteSignOn(path));
+        ADD_FAILURE() << "it was opened";
+    } catch (const EConnectionError &e) {
+        EXPECT_TRUE(e.Message().contains(path)) << e.what();
+        EXPECT_TRUE(e.Message().contains(QLatin1String(c.what))) << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("zgnosgar-db"))) << e.what();
     }
-    EXPECT_FALSE(QFileInfo::exists(missing));
-    EXPECT_EQ(QFileInfo(empty).size(), 0);
-    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(c.leftAlone(path));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SqliteSignOn, SqliteNoDatabase,
+    ::testing::Values(
+        NoDatabaseCase{"Missing", "no-existe.db", [](const QString &) {}, "the file does not exist",
+                       [](const QString &path) { return !QFileInfo::exists(path); }},
+        NoDatabaseCase{"Empty", "vacia.db", [](const QString &path) { QFile(path).open(QIODevice::WriteOnly); },
+                       "the file is empty, not a database",
+                       [](const QString &path) { return QFileInfo(path).size() == 0; }},
+        NoDatabaseCase{"Folder", "carpeta", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
+                       "it is a folder, not a database file",
+                       [](const QString &path) { return QFileInfo(path).isDir(); }}),
+    [](const ::testing::TestParamInfo<NoDatabaseCase> &info) { return std::string(info.param.name); });
 
 TEST(SqliteSignOn, AFileThatIsNoDatabaseIsAnError)
 {

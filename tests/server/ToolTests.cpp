@@ -52,47 +52,75 @@ TEST(ZgnosgarDb, CreatesTheDemoDatabaseAndKeepsItUnlessForced)
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("sub"))).entryList(QDir::Files), QStringList{QStringLiteral("demo.db")});
 }
 
-TEST(ZgnosgarDb, NeverTakesAPasswordOnTheCommandLine)
+namespace {
+
+struct ArgsCase {
+    const char *name;
+    QStringList args;
+};
+
+class ZgnosgarDbPassword : public ::testing::TestWithParam<ArgsCase> {};
+
+} // namespace
+
+TEST_P(ZgnosgarDbPassword, NeverTakesAPasswordOnTheCommandLine)
 {
-    for (const QStringList &args : {QStringList{QStringLiteral("create"), QStringLiteral("--engine"),
-                                                QStringLiteral("postgresql"), QStringLiteral("--database"),
-                                                QStringLiteral("x"), QStringLiteral("--role"), QStringLiteral("u"),
-                                                QStringLiteral("--password=Secreto-123")},
-                                    QStringList{QStringLiteral("create"), QStringLiteral("--password"),
-                                                QStringLiteral("Secreto-123")}}) {
-        const ToolRun run = zgnosgarDb(args);
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_FALSE(run.output.contains(QStringLiteral("Secreto-123"))) << run.output.toStdString();
-    }
+    const ToolRun run = zgnosgarDb(GetParam().args);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_FALSE(run.output.contains(QStringLiteral("Secreto-123"))) << run.output.toStdString();
 }
 
-// The options that name a database are zembal-host's; a mistake is told
-// once, naming the option as typed.
-TEST(ZgnosgarDb, HelpAndWrongArgumentsPrintTheirTextOnce)
+INSTANTIATE_TEST_SUITE_P(
+    ZgnosgarDb, ZgnosgarDbPassword,
+    ::testing::Values(ArgsCase{"WithTheOption", {"create", "--engine", "postgresql", "--database", "x", "--role", "u",
+                                                 "--password=Secreto-123"}},
+                      ArgsCase{"AfterTheOption", {"create", "--password", "Secreto-123"}}),
+    [](const ::testing::TestParamInfo<ArgsCase> &info) { return std::string(info.param.name); });
+
+// The options that name a database are zembal-host's.
+TEST(ZgnosgarDb, HelpPrintsItsTextOnce)
 {
     const ToolRun help = zgnosgarDb({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.output.count(QStringLiteral("Usage: zgnosgar-db")), 1) << help.output.toStdString();
     for (const char *option : {"--engine", "--database", "--host", "--port", "--role", "--demo", "--force"})
         EXPECT_TRUE(help.output.contains(QString::fromLatin1(option))) << option;
-    const struct {
-        QStringList args;
-        const char *told;
-    } cases[] = {
-        {{"create"}, "--database names the database to create"},
-        {{}, "no command given"},
-        {{"borrar", "--database", "x.db"}, "the only command is create"},
-        {{"create", "--sqlite", "x.db"}, "unknown option --sqlite"},
-        {{"create", "--database", "x", "--engine", "oracle"}, "--engine is sqlite or postgresql"},
-        {{"create", "--engine", "postgresql", "--database", "x"}, "--engine postgresql needs --role"},
-        {{"create", "--database", "x", "--force=yes"}, "--force takes no value"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.args.join(' ').toStdString());
-        const ToolRun r = zgnosgarDb(c.args);
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_TRUE(r.output.startsWith(QStringLiteral("zgnosgar-db: ") + QString::fromUtf8(c.told)))
-            << r.output.toStdString();
-        EXPECT_EQ(r.output.count(QStringLiteral("Usage: zgnosgar-db")), 1) << r.output.toStdString();
-    }
 }
+
+namespace {
+
+struct MistakeCase {
+    const char *name;
+    QStringList args;
+    const char *told;
+};
+
+class ZgnosgarDbMistake : public ::testing::TestWithParam<MistakeCase> {};
+
+} // namespace
+
+// A mistake is told once, naming the option as typed.
+TEST_P(ZgnosgarDbMistake, IsToldOnceWithTheHelp)
+{
+    const MistakeCase &c = GetParam();
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const ToolRun r = zgnosgarDb(c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.output.startsWith(QStringLiteral("zgnosgar-db: ") + QString::fromUtf8(c.told)))
+        << r.output.toStdString();
+    EXPECT_EQ(r.output.count(QStringLiteral("Usage: zgnosgar-db")), 1) << r.output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ZgnosgarDb, ZgnosgarDbMistake,
+    ::testing::Values(
+        MistakeCase{"NoDatabase", {"create"}, "--database names the database to create"},
+        MistakeCase{"NoCommand", {}, "no command given"},
+        MistakeCase{"AnotherCommand", {"borrar", "--database", "x.db"}, "the only command is create"},
+        MistakeCase{"AnUnknownOption", {"create", "--sqlite", "x.db"}, "unknown option --sqlite"},
+        MistakeCase{"AnUnknownEngine", {"create", "--database", "x", "--engine", "oracle"},
+                    "--engine is sqlite or postgresql"},
+        MistakeCase{"PostgresqlWithoutARole", {"create", "--engine", "postgresql", "--database", "x"},
+                    "--engine postgresql needs --role"},
+        MistakeCase{"AValueForAFlag", {"create", "--database", "x", "--force=yes"}, "--force takes no value"}),
+    [](const ::testing::TestParamInfo<MistakeCase> &info) { return std::string(info.param.name); });
