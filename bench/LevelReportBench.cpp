@@ -18,10 +18,10 @@
 
 #include "CGnosgar.h"
 #include "TreeDatabase.h"
-#include "Ufundar.h"
+#include "ZFundarPk/Ufundar.h"
 #include "WidgetBench.h"
-#include "ZGnOsgar.h"
-#include "ZGnOsgarDb.h"
+#include "server/ZGnOsgar.h"
+#include "server/ZGnOsgarDb.h"
 #include "ZGnOsgarIdentity.h"
 #include "forms/Application.h"
 #include "forms/Dialogs.h"

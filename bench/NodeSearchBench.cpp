@@ -12,9 +12,9 @@
 // module's over the raw. Goal: a ratio within 2.
 
 #include "CGnosgar.h"
-#include "Ufundar.h"
-#include "ZGnOsgar.h"
-#include "ZGnOsgarDb.h"
+#include "ZFundarPk/Ufundar.h"
+#include "server/ZGnOsgar.h"
+#include "server/ZGnOsgarDb.h"
 #include "forms/Application.h"
 #include "forms/Dialogs.h"
 #include "maintenance/UGnBusqu.h"

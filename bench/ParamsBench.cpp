@@ -5,7 +5,7 @@
 // leanest honest baseline: one pass over the text copying it with each marker
 // replaced by '?'.
 
-#include "SqlText.h"
+#include "server/SqlText.h"
 #include "data/DBClient.h"
 
 #include <benchmark/benchmark.h>

@@ -12,11 +12,11 @@
 // "raw_ms" is that raw time per iteration.
 
 #include "TreeDatabase.h"
-#include "Uxclientdataset.h"
-#include "Uxdcomconnection.h"
+#include "ZembalData/Uxclientdataset.h"
+#include "ZembalData/Uxdcomconnection.h"
 #include "WidgetBench.h"
-#include "ZGnOsgar.h"
-#include "ZGnOsgarDb.h"
+#include "server/ZGnOsgar.h"
+#include "server/ZGnOsgarDb.h"
 #include "ZGnOsgarIdentity.h"
 #include "forms/Application.h"
 #include "maintenance/DGnOsgar.h"

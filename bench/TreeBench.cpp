@@ -4,7 +4,7 @@
 // cost of moving the selection (which moves the dataset) and of a dataset
 // move (which selects). tree_choice_bench compares with Qt's own trees.
 
-#include "Zdbtree.h"
+#include "ZembalCtl/Zdbtree.h"
 #include "data/DBClient.h"
 
 #include <QApplication>

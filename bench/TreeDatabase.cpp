@@ -1,6 +1,6 @@
 #include "TreeDatabase.h"
 
-#include "ZGnOsgarDb.h"
+#include "server/ZGnOsgarDb.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>

@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 
-#include "DatabaseOptions.h"
+#include "tools/DatabaseOptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

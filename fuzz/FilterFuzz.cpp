@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "data/DBFilter.h"
+#include "DBFilter.h"
 
 #include <cmath>
 #include <limits>

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "report/PageStore.h"
-#include "report/PrintContext.h"
+#include "PrintContext.h"
 
 #include <QByteArray>
 #include <QDateTime>

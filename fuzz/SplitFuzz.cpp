@@ -7,8 +7,8 @@
 
 #include "FuzzSupport.h"
 
-#include "Ufundar.h"
-#include "module/CGnosgarUnit.h"
+#include "ZFundarPk/Ufundar.h"
+#include "CGnosgarUnit.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 

@@ -9,7 +9,7 @@
 #include "FuzzSupport.h"
 
 #include "PgStatement.h"
-#include "SqlText.h"
+#include "server/SqlText.h"
 #include "data/SqlParams.h"
 #include "rtl/Exceptions.h"
 

@@ -2,7 +2,7 @@
  *
  * BSTR: a pointer to UTF-16 text preceded by a 32-bit byte length and followed
  * by a NUL. Host and module allocate and free BSTRs only through these
- * functions, which live in libzplatform.so, so each can free what the other
+ * functions, which live in libzrtl.so, so each can free what the other
  * allocated.
  *
  * ZWideString: a reference-counted wide string (the run-time library's string

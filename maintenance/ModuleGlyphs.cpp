@@ -1,4 +1,4 @@
-#include "maintenance/ModuleGlyphs.h"
+#include "ModuleGlyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>

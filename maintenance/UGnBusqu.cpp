@@ -3,7 +3,7 @@
 #include "ui_UGnBusqu.h"
 
 #include "forms/Dialogs.h"
-#include "maintenance/ModuleGlyphs.h"
+#include "ModuleGlyphs.h"
 #include "maintenance/Ugnosgar.h"
 
 TFrmBusqNivel *FrmBusqNivel = nullptr;

@@ -4,7 +4,7 @@
 
 #include "forms/Dialogs.h"
 #include "maintenance/DGnOsgar.h"
-#include "maintenance/ModuleGlyphs.h"
+#include "ModuleGlyphs.h"
 #include "rtl/SysUtils.h"
 
 TfrmFerulAdd *frmFerulAdd = nullptr;

@@ -2,10 +2,10 @@
 
 #include "ui_Ugnosgar.h"
 
-#include "Ufundar.h"
+#include "ZFundarPk/Ufundar.h"
 #include "forms/Dialogs.h"
 #include "maintenance/DGnOsgar.h"
-#include "maintenance/ModuleGlyphs.h"
+#include "ModuleGlyphs.h"
 #include "maintenance/UGnBusqu.h"
 #include "maintenance/UGnFerulAdd.h"
 #include "rtl/Exceptions.h"

@@ -2,7 +2,7 @@
 
 #include "maintenance/Ugnosgar.h"
 
-#include "Ufundar.h"
+#include "ZFundarPk/Ufundar.h"
 #include "forms/Printers.h"
 #include "maintenance/DGnOsgar.h"
 #include "report/Report.h"

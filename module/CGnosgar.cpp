@@ -2,10 +2,10 @@
 
 #include "CGnosgar.h"
 
-#include "module/CGnosgarUnit.h"
+#include "CGnosgarUnit.h"
 
-#include "UFormaMaestro.h"
-#include "Ufundar.h"
+#include "ZFundarPk/UFormaMaestro.h"
+#include "ZFundarPk/Ufundar.h"
 #include "ZGnOsgarIdentity.h"
 #include "forms/Application.h"
 #include "maintenance/DGnOsgar.h"

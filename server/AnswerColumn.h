@@ -5,7 +5,7 @@
 // engine does not declare (an expression on SQLite) keeps its values until
 // the last row and takes the type they show (SettleColumn).
 
-#include "SqlValues.h"
+#include "server/SqlValues.h"
 #include "data/AppServer.h"
 
 #include <QDateTime>

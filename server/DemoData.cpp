@@ -1,6 +1,6 @@
-#include "DemoData.h"
+#include "server/DemoData.h"
 
-#include "SqlSession.h"
+#include "server/SqlSession.h"
 
 #include <QBuffer>
 #include <QHash>

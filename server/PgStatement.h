@@ -7,7 +7,7 @@
 // from where they stand), bytes in binary form as bytea.
 
 #include "SqlEngine.h"
-#include "SqlValues.h"
+#include "server/SqlValues.h"
 #include "data/AppServer.h"
 
 #include <QVariantList>

@@ -3,7 +3,7 @@
 // its engine's description (SqlEngineTraitsOf) once, when it connects, and
 // from it the statements that run on the engine itself (EngineConnection).
 
-#include "SqlSession.h"
+#include "server/SqlSession.h"
 
 #include <QStringView>
 

@@ -1,7 +1,7 @@
-#include "SqlSession.h"
+#include "server/SqlSession.h"
 
 #include "SqlEngine.h"
-#include "SqlValues.h"
+#include "server/SqlValues.h"
 #include "rtl/Exceptions.h"
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "SqlText.h"
+#include "server/SqlText.h"
 
 #include "SqlTypes.h"
 #include "data/SqlParams.h"

@@ -1,4 +1,4 @@
-#include "SqlValues.h"
+#include "server/SqlValues.h"
 
 #include "rtl/Exceptions.h"
 

@@ -1,8 +1,8 @@
-#include "ZGnOsgar.h"
+#include "server/ZGnOsgar.h"
 
 #include "ModuleStatements.h"
-#include "SqlSession.h"
-#include "SqlText.h"
+#include "server/SqlSession.h"
+#include "server/SqlText.h"
 #include "SqlTypes.h"
 #include "ZGnOsgarIdentity.h"
 #include "rtl/Classes.h"

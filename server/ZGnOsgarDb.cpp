@@ -1,8 +1,8 @@
-#include "ZGnOsgarDb.h"
+#include "server/ZGnOsgarDb.h"
 
-#include "DemoData.h"
 #include "SqlEngine.h"
-#include "SqlSession.h"
+#include "server/DemoData.h"
+#include "server/SqlSession.h"
 #include "rtl/Exceptions.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "QtTranslations.h"
+#include "zembal-host/QtTranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

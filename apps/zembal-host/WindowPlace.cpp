@@ -1,4 +1,4 @@
-#include "WindowPlace.h"
+#include "zembal-host/WindowPlace.h"
 
 #include <QSettings>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "UFormaMaestro.h"
+#include "ZFundarPk/UFormaMaestro.h"
 
-#include "Ufundar.h"
+#include "ZFundarPk/Ufundar.h"
 #include "ZGlyphs.h"
 #include "forms/Dialogs.h"
 #include "rtl/SysUtils.h"

@@ -1,4 +1,4 @@
-#include "Ufundar.h"
+#include "ZFundarPk/Ufundar.h"
 
 WId gHandleTareas = 0;
 QString gStProtocolo;

@@ -1,4 +1,4 @@
-#include "ZFundarControls.h"
+#include "ZFundarPk/ZFundarControls.h"
 
 #include "ZGlyphs.h"
 #include "rtl/Exceptions.h"

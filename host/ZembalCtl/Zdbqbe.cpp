@@ -1,4 +1,4 @@
-#include "Zdbqbe.h"
+#include "ZembalCtl/Zdbqbe.h"
 
 #include "rtl/Exceptions.h"
 

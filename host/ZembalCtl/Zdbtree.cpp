@@ -1,4 +1,4 @@
-#include "Zdbtree.h"
+#include "ZembalCtl/Zdbtree.h"
 
 #include "FlatTable.h"
 #include "data/DBClient.h"

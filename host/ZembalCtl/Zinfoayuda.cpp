@@ -1,4 +1,4 @@
-#include "Zinfoayuda.h"
+#include "ZembalCtl/Zinfoayuda.h"
 
 TZInfoAyuda::TZInfoAyuda(QObject *parent) : QObject(parent)
 {

@@ -1,4 +1,4 @@
-#include "Uxclientdataset.h"
+#include "ZembalData/Uxclientdataset.h"
 
 XClientDataSet::XClientDataSet(QObject *parent) : TClientDataSet(parent) {}
 

@@ -1,4 +1,4 @@
-#include "Uxdcomconnection.h"
+#include "ZembalData/Uxdcomconnection.h"
 
 #include "rtl/Exceptions.h"
 

@@ -1,4 +1,4 @@
-#include "data/DBFilter.h"
+#include "DBFilter.h"
 
 #include <QLocale>
 #include <QVarLengthArray>

@@ -8,7 +8,7 @@
 
 #include "data/DB.h"
 
-#include "data/DBFilter.h"
+#include "DBFilter.h"
 #include "data/DBStore.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "forms/DBGrids.h"
 
-#include "forms/GridCells.h"
+#include "GridCells.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 

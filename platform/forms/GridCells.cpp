@@ -1,4 +1,4 @@
-#include "forms/GridCells.h"
+#include "GridCells.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "report/ExportCsv.h"
 
-#include "report/EncodedWriter.h"
+#include "EncodedWriter.h"
 #include "report/TextLines.h"
 
 #include <algorithm>

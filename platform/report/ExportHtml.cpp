@@ -1,6 +1,6 @@
 #include "report/ExportHtml.h"
 
-#include "report/EncodedWriter.h"
+#include "EncodedWriter.h"
 #include "report/ReportFonts.h"
 #include "report/TextLines.h"
 

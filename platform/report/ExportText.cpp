@@ -1,6 +1,6 @@
 #include "report/ExportText.h"
 
-#include "report/EncodedWriter.h"
+#include "EncodedWriter.h"
 #include "report/TextLines.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "report/Generator.h"
+#include "Generator.h"
 
 #include "data/DB.h"
 #include "report/Bands.h"
-#include "report/PrintContext.h"
+#include "PrintContext.h"
 #include "report/Printables.h"
 #include "report/Report.h"
 

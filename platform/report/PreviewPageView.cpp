@@ -1,7 +1,7 @@
 #include "report/PreviewPageView.h"
 
-#include "report/PreviewFrame.h"
-#include "report/PreviewScrollBar.h"
+#include "PreviewFrame.h"
+#include "PreviewScrollBar.h"
 
 #include <QPainter>
 #include <QKeyEvent>

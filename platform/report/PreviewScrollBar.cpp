@@ -1,4 +1,4 @@
-#include "report/PreviewScrollBar.h"
+#include "PreviewScrollBar.h"
 
 #include <QStyle>
 #include <QStyleOptionSlider>

@@ -1,4 +1,4 @@
-#include "report/PrintContext.h"
+#include "PrintContext.h"
 
 #include <QImage>
 #include <QLocale>

@@ -2,7 +2,7 @@
 
 #include "data/DB.h"
 #include "report/Bands.h"
-#include "report/PrintContext.h"
+#include "PrintContext.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "forms/Dialogs.h"
 #include "report/Bands.h"
-#include "report/Generator.h"
+#include "Generator.h"
 #include "report/PageStore.h"
 #include "report/PreviewWindow.h"
 #include "report/PrintProgress.h"

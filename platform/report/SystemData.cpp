@@ -1,6 +1,6 @@
 #include "report/SystemData.h"
 
-#include "report/PrintContext.h"
+#include "PrintContext.h"
 
 TQRSysData::TQRSysData(TComponent *owner, TQRCustomBand *band, const TQRPrintableDef &def)
     : TQRCustomLabel(owner, band, def), data_(def.data)

@@ -1,4 +1,4 @@
-#include "DatabaseOptions.h"
+#include "tools/DatabaseOptions.h"
 
 QList<OptionSpec> DatabaseOptions()
 {

@@ -7,8 +7,8 @@
 // password comes from the environment variable ZEMBAL_DB_PASSWORD or, when it
 // is not set, from a prompt on the terminal; never from the command line.
 
-#include "DatabaseOptions.h"
-#include "ZGnOsgarDb.h"
+#include "tools/DatabaseOptions.h"
+#include "server/ZGnOsgarDb.h"
 #include "rtl/Exceptions.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // The host's parts that work in the test's own process: Qt's translations
 // and the window's place between runs.
 
-#include "QtTranslations.h"
-#include "WindowPlace.h"
+#include "zembal-host/QtTranslations.h"
+#include "zembal-host/WindowPlace.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

@@ -2,7 +2,7 @@
 
 #include "HostTestSupport.h"
 
-#include "WindowPlace.h"
+#include "zembal-host/WindowPlace.h"
 
 #include <QDir>
 #include <QFile>

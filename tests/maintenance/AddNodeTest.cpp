@@ -4,7 +4,7 @@
 
 #include "ModuleForms.h"
 
-#include "Ufundar.h"
+#include "ZFundarPk/Ufundar.h"
 #include "maintenance/DGnOsgar.h"
 #include "maintenance/UGnFerulAdd.h"
 #include "maintenance/Ugnosgar.h"

@@ -2,7 +2,7 @@
 
 #include "ModuleFixture.h"
 
-#include "Uxclientdataset.h"
+#include "ZembalData/Uxclientdataset.h"
 #include "forms/Application.h"
 #include "maintenance/DGnOsgar.h"
 

@@ -5,8 +5,8 @@
 #include "ModuleForms.h"
 
 #include "CGnosgar.h"
-#include "Ufundar.h"
-#include "ZGnOsgar.h"
+#include "ZFundarPk/Ufundar.h"
+#include "server/ZGnOsgar.h"
 #include "ZGnOsgarIdentity.h"
 #include "forms/Dialogs.h"
 #include "maintenance/DGnOsgar.h"

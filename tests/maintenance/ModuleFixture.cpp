@@ -1,6 +1,6 @@
 #include "ModuleFixture.h"
 
-#include "SqlSession.h"
+#include "server/SqlSession.h"
 #include "ZGnOsgarIdentity.h"
 #include "maintenance/DGnOsgar.h"
 

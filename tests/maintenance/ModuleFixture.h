@@ -3,7 +3,7 @@
 // is built for, and what the maintenance tests share.
 
 #include "ServerTestSupport.h"
-#include "Uxdcomconnection.h"
+#include "ZembalData/Uxdcomconnection.h"
 
 #include <QImage>
 #include <QVariantList>

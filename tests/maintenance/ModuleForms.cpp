@@ -1,8 +1,8 @@
 #include "ModuleForms.h"
 
 #include "CGnosgar.h"
-#include "Ufundar.h"
-#include "ZGnOsgar.h"
+#include "ZFundarPk/Ufundar.h"
+#include "server/ZGnOsgar.h"
 #include "ZGnOsgarIdentity.h"
 #include "maintenance/DGnOsgar.h"
 #include "maintenance/UGnFerulAdd.h"

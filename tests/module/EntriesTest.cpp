@@ -2,8 +2,8 @@
 // time as a host loads it.
 
 #include "CGnosgar.h"
-#include "Ufundar.h"
-#include "ZGnOsgarDb.h"
+#include "ZFundarPk/Ufundar.h"
+#include "server/ZGnOsgarDb.h"
 #include "ZGnOsgarIdentity.h"
 #include "forms/Application.h"
 #include "forms/Dialogs.h"

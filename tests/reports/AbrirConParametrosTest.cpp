@@ -1,7 +1,7 @@
 // Reopening a client dataset with parameter values by position.
 
 #include "DataTestSupport.h"
-#include "Uxclientdataset.h"
+#include "ZembalData/Uxclientdataset.h"
 #include "reports/UREPORQ2.h"
 #include "rtl/Exceptions.h"
 

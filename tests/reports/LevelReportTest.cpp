@@ -8,7 +8,7 @@
 #include "ReportTestSupport.h"
 
 #include "CGnosgar.h"
-#include "Ufundar.h"
+#include "ZFundarPk/Ufundar.h"
 #include "forms/Application.h"
 #include "maintenance/DGnOsgar.h"
 #include "maintenance/Ugnosgar.h"

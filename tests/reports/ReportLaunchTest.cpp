@@ -5,7 +5,7 @@
 #include "LevelReportSupport.h"
 #include "ModuleForms.h"
 
-#include "Ufundar.h"
+#include "ZFundarPk/Ufundar.h"
 #include "forms/Application.h"
 #include "maintenance/DGnOsgar.h"
 #include "maintenance/Ugnosgar.h"

@@ -1,6 +1,6 @@
 #include "ReportsFixture.h"
 
-#include "SqlSession.h"
+#include "server/SqlSession.h"
 #include "forms/Printers.h"
 #include "report/PreviewWindow.h"
 

@@ -2,8 +2,8 @@
 // module dataset goes through, from activation by name to the database.
 #include "EngineTests.h"
 
-#include "Uxclientdataset.h"
-#include "Uxdcomconnection.h"
+#include "ZembalData/Uxclientdataset.h"
+#include "ZembalData/Uxdcomconnection.h"
 #include "ZGnOsgarIdentity.h"
 #include "rtl/Exceptions.h"
 

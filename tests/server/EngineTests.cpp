@@ -1,9 +1,9 @@
 #include "EngineTests.h"
 
-#include "DemoData.h"
-#include "SqlSession.h"
-#include "SqlText.h"
-#include "ZGnOsgarDb.h"
+#include "server/DemoData.h"
+#include "server/SqlSession.h"
+#include "server/SqlText.h"
+#include "server/ZGnOsgarDb.h"
 #include "ZGnOsgarIdentity.h"
 #include "rtl/Classes.h"
 #include "rtl/Exceptions.h"

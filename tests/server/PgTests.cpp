@@ -1,8 +1,8 @@
 #include "EngineTests.h"
 
 #include "PgTestEnv.h"
-#include "SqlSession.h"
-#include "ZGnOsgarDb.h"
+#include "server/SqlSession.h"
+#include "server/ZGnOsgarDb.h"
 #include "ZGnOsgarIdentity.h"
 #include "rtl/Exceptions.h"
 

@@ -1,9 +1,9 @@
 #include "ServerTestSupport.h"
 
 #include "PgTestEnv.h"
-#include "SqlSession.h"
-#include "ZGnOsgar.h"
-#include "ZGnOsgarDb.h"
+#include "server/SqlSession.h"
+#include "server/ZGnOsgar.h"
+#include "server/ZGnOsgarDb.h"
 #include "ZGnOsgarIdentity.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "EngineTests.h"
 
-#include "SqlSession.h"
-#include "SqlText.h"
+#include "server/SqlSession.h"
+#include "server/SqlText.h"
 #include "SqlTypes.h"
 #include "ZGnOsgarIdentity.h"
 #include "rtl/Exceptions.h"

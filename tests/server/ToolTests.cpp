@@ -1,7 +1,7 @@
 // The command zgnosgar-db, run as a user runs it.
 #include "EngineTests.h"
 
-#include "ZGnOsgarDb.h"
+#include "server/ZGnOsgarDb.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "../forms/FormsTestSupport.h"
 
-#include "Zdbqbe.h"
+#include "ZembalCtl/Zdbqbe.h"
 #include "data/DBClient.h"
 #include "rtl/Exceptions.h"
 

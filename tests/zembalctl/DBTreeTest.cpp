@@ -1,6 +1,6 @@
 #include "../forms/FormsTestSupport.h"
 
-#include "Zdbtree.h"
+#include "ZembalCtl/Zdbtree.h"
 #include "data/DBClient.h"
 #include "rtl/Exceptions.h"
 

@@ -1,6 +1,6 @@
 #include "../forms/FormsTestSupport.h"
 
-#include "Zinfoayuda.h"
+#include "ZembalCtl/Zinfoayuda.h"
 
 #include <QStringList>
 #include <memory>

@@ -1,5 +1,5 @@
 #include "DataTestSupport.h"
-#include "Uxclientdataset.h"
+#include "ZembalData/Uxclientdataset.h"
 
 #include <QSignalSpy>
 

@@ -1,10 +1,10 @@
 // The master form over a demo database of its own, created through the
 // server library as the host program creates it.
 
-#include "DemoData.h"
-#include "UFormaMaestro.h"
-#include "Ufundar.h"
-#include "ZGnOsgarDb.h"
+#include "server/DemoData.h"
+#include "ZFundarPk/UFormaMaestro.h"
+#include "ZFundarPk/Ufundar.h"
+#include "server/ZGnOsgarDb.h"
 #include "ZGnOsgarIdentity.h"
 #include "forms/Dialogs.h"
 #include "rtl/Exceptions.h"

@@ -33,10 +33,10 @@
 // Imprimir1 for printing; the base handlers do nothing, a form with a report
 // overrides them. PrepararPgina1 runs the printer set-up dialog.
 
-#include "Uxclientdataset.h"
-#include "Uxdcomconnection.h"
-#include "ZFundarControls.h"
-#include "Zdbqbe.h"
+#include "ZembalData/Uxclientdataset.h"
+#include "ZembalData/Uxdcomconnection.h"
+#include "ZFundarPk/ZFundarControls.h"
+#include "ZembalCtl/Zdbqbe.h"
 #include "forms/Buttons.h"
 #include "forms/DBCtrls.h"
 #include "forms/ExtCtrls.h"

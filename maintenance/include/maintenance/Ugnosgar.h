@@ -2,9 +2,9 @@
 // The module's main window: the level association of the chosen company and
 // tree, as a tree with the children of the selected node beside it.
 
-#include "UFormaMaestro.h"
-#include "Zdbtree.h"
-#include "Zinfoayuda.h"
+#include "ZFundarPk/UFormaMaestro.h"
+#include "ZembalCtl/Zdbtree.h"
+#include "ZembalCtl/Zinfoayuda.h"
 #include "forms/DBGrids.h"
 #include "forms/ImgList.h"
 

@@ -2,7 +2,7 @@
 // A banded report: its paper, options, master dataset and bands, and the
 // generation, preview and printing of its pages.
 //
-// Lengths are millimetres. The record loop (report/Generator.h) runs the
+// Lengths are millimetres. The record loop (Generator.h) runs the
 // master dataset from its first row to its last: the detail band for each
 // row, then the sub-detail bands of that row. Page header, column header and
 // page footer frame every page (the header also the first with

@@ -3,7 +3,7 @@
 // gn_arbol and the level definitions of gn_nivel, kept in step with the
 // chosen tree and the selected node.
 
-#include "Uxclientdataset.h"
+#include "ZembalData/Uxclientdataset.h"
 #include "forms/Forms.h"
 
 class TDtmGnOsgar : public TDataModule {

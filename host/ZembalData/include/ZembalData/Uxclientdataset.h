@@ -1,7 +1,7 @@
 #pragma once
 // The host's client dataset.
 
-#include "Uxdcomconnection.h"
+#include "ZembalData/Uxdcomconnection.h"
 #include "rtl/Classes.h"
 
 // A client dataset whose command text is its SQL lines: CommandText() is

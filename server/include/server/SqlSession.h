@@ -6,7 +6,7 @@
 // types. The password serves only to open the connection: it is kept nowhere
 // after that and appears in no message.
 
-#include "SqlValues.h"
+#include "server/SqlValues.h"
 #include "data/AppServer.h"
 
 #include <QSqlDatabase>

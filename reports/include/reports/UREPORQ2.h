@@ -10,8 +10,8 @@
 // The form is never shown: the report's preview and printing have windows of
 // their own.
 
-#include "Uxclientdataset.h"
-#include "Uxdcomconnection.h"
+#include "ZembalData/Uxclientdataset.h"
+#include "ZembalData/Uxdcomconnection.h"
 #include "forms/Dialogs.h"
 #include "forms/Forms.h"
 #include "report/Bands.h"

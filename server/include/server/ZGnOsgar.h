@@ -8,7 +8,7 @@
 // ZGNOSGAR_SERVER_NAME and ZGNOSGAR_SERVER_GUID; connections activate it from
 // there.
 
-#include "SqlText.h"
+#include "server/SqlText.h"
 #include "data/AppServer.h"
 
 #include <QHash>

@@ -10,7 +10,7 @@
 // ImprimirNivel1..7 veto the line that a level band prints once when its
 // query shows no record.
 
-#include "Uxclientdataset.h"
+#include "ZembalData/Uxclientdataset.h"
 #include "forms/Dialogs.h"
 #include "report/Bands.h"
 #include "report/Printables.h"

@@ -3,7 +3,7 @@
 // the database, the PostgreSQL host, port and role. The role's password never
 // comes from the command line: ZEMBAL_DB_PASSWORD holds it.
 
-#include "CommandLine.h"
+#include "tools/CommandLine.h"
 #include "data/AppServer.h"
 
 QList<OptionSpec> DatabaseOptions();
