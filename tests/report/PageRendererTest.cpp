@@ -145,7 +145,12 @@ TEST_P(TextBars, StandWhereTheCharactersStand)
     EXPECT_LT(qGreen(tone), 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(PageRenderer, TextBars, testing::Values(TextAlign::Left, TextAlign::Right, TextAlign::Center));
+INSTANTIATE_TEST_SUITE_P(PageRenderer, TextBars, testing::Values(TextAlign::Left, TextAlign::Right, TextAlign::Center),
+                         [](const testing::TestParamInfo<TextAlign> &info) {
+                             return std::string(info.param == TextAlign::Left    ? "Left"
+                                                : info.param == TextAlign::Right ? "Right"
+                                                                                 : "Center");
+                         });
 
 class BarsScale : public testing::TestWithParam<qreal> {};
 

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -199,7 +200,10 @@ TEST_P(PreviewGoTo, ThePageFieldGoesToTheNearestPage)
 
 INSTANTIATE_TEST_SUITE_P(Preview, PreviewGoTo,
                          testing::Values(GoTo{"7", 7}, GoTo{"12", 12}, GoTo{"13", 12}, GoTo{"99999", 12},
-                                         GoTo{"0", 1}, GoTo{"1", 1}));
+                                         GoTo{"0", 1}, GoTo{"1", 1}),
+                         [](const testing::TestParamInfo<GoTo> &info) {
+                             return std::string("Typed") + info.param.typed;
+                         });
 
 TEST(Preview, SearchFindsTextsOnLaterPagesAndSaysWhenNothingIsFound)
 {
@@ -398,7 +402,12 @@ INSTANTIATE_TEST_SUITE_P(Preview, PreviewSave,
                                          SaveCase{"niveles.txt", true, "1   10          NIVEL 1-1"},
                                          SaveCase{"niveles.HTM", true, "<!DOCTYPE html>"},
                                          SaveCase{"niveles.csv", true, "1,,10,,,,NIVEL 1-1,"}, SaveCase{"niveles.pdf", false, ""},
-                                         SaveCase{"niveles", false, ""}));
+                                         SaveCase{"niveles", false, ""}),
+                         [](const testing::TestParamInfo<SaveCase> &info) {
+                             std::string name = info.param.file;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
 
 TEST(Preview, AFailedSaveShowsTheSystemsReason)
 {
