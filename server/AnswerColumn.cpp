@@ -127,3 +127,20 @@ dbstore::Column AnswerColumn::finish(ColumnData &column)
     column = column_;
     return std::move(values_);
 }
+
+void AnswerBuilder::Describe(const QVector<ColumnData> &columns)
+{
+    described_ = true;
+    packet_.columns.resize(columns.size());
+    columns_.reserve(size_t(columns.size()));
+    for (const ColumnData &column : columns)
+        columns_.emplace_back(column);
+}
+
+DataPacket AnswerBuilder::Finish()
+{
+    packet_.values.reserve(columns_.size());
+    for (size_t i = 0; i < columns_.size(); ++i)
+        packet_.values.push_back(columns_[i].finish(packet_.columns[qsizetype(i)]));
+    return std::move(packet_);
+}

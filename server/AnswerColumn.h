@@ -5,11 +5,14 @@
 // engine does not declare (an expression on SQLite) keeps its values until
 // the last row and takes the type they show (SettleColumn).
 
+#include "server/SqlValues.h"
 #include "data/AppServer.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QVariantList>
+
+#include <vector>
 
 class AnswerColumn {
 public:
@@ -50,4 +53,34 @@ private:
     QString lastText_;       // the last text of a column of another type
     QVariant lastValue_;     // and what it became
     bool hasLast_ = false;
+};
+
+// The answer of one reading statement while its rows arrive, as both engines'
+// readers fill it: a target column for each column that the engine describes,
+// the rows counted, and the values counted against the answer limit.
+class AnswerBuilder {
+public:
+    explicit AnswerBuilder(const SqlLimits &limits) : limitBytes_(limits.answerBytes) {}
+
+    // The columns as the engine describes them, before the first value.
+    void Describe(const QVector<ColumnData> &columns);
+    bool Described() const { return described_; }
+    int ColumnCount() const { return int(columns_.size()); }
+    AnswerColumn &operator[](int column) { return columns_[size_t(column)]; }
+
+    // A value read, of payload bytes (a text's or bytes' size; 0 for others).
+    void Count(qint64 payload) { bytes_ += SqlLimits::ValueBytes(payload); }
+    void EndRow() { ++packet_.rowCount; }
+    // Whether the values read so far pass the answer limit.
+    bool PastLimit() const { return bytes_ > limitBytes_; }
+
+    // The answer, once the last row is read.
+    DataPacket Finish();
+
+private:
+    qint64 limitBytes_;
+    qint64 bytes_ = 0;
+    bool described_ = false;
+    DataPacket packet_;
+    std::vector<AnswerColumn> columns_;
 };

@@ -4,6 +4,9 @@
 #include "SqlTypes.h"
 
 #include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <libpq-fe.h>
 
@@ -95,7 +98,7 @@ QString messageOf(const PGresult *r, PGconn *conn)
 
 [[noreturn]] void failed(PGconn *conn, const QString &message)
 {
-    throw PgFailure{message, PQstatus(conn) == CONNECTION_BAD};
+    throw SqlFailure{message, false, PQstatus(conn) == CONNECTION_BAD};
 }
 
 // A statement's text with its placeholders, checked against its values.
@@ -232,16 +235,13 @@ DataPacket PgSelect(PGconn *conn, const QString &sql, const QVariantList &values
         failed(conn, QStringLiteral("The statement's rows cannot be read one at a time"));
     }
 
-    DataPacket packet;
-    std::vector<AnswerColumn> columns;
+    AnswerBuilder answer(limits);
     std::vector<Target> targets;
-    bool described = false;
     const auto describe = [&](const PGresult *r) {
-        described = true;
         const int columnCount = PQnfields(r);
-        packet.columns.resize(columnCount);
+        QVector<ColumnData> columns;
+        columns.reserve(columnCount);
         targets.resize(size_t(columnCount));
-        columns.reserve(size_t(columnCount));
         for (int i = 0; i < columnCount; ++i) {
             // The length as the Qt driver gives it: the size of a fixed-size
             // type, the declared length of a character type.
@@ -249,36 +249,36 @@ DataPacket PgSelect(PGconn *conn, const QString &sql, const QVariantList &values
             const int modifier = PQfmod(r, i);
             if (length < 0 && modifier >= 4)
                 length = modifier - 4;
-            columns.emplace_back(ColumnFromPgType(QString::fromUtf8(PQfname(r, i)), int(PQftype(r, i)), length));
+            columns << ColumnFromPgType(QString::fromUtf8(PQfname(r, i)), int(PQftype(r, i)), length);
             targets[size_t(i)].oid = PQftype(r, i);
         }
+        answer.Describe(columns);
     };
 
-    qint64 bytes = 0;
     bool tooLarge = false;
     QString error;
     QByteArray state;
     while (Result r{PQgetResult(conn)}) {
         switch (PQresultStatus(r.get())) {
         case PGRES_SINGLE_TUPLE: {
-            if (!described)
+            if (!answer.Described())
                 describe(r.get());
             if (tooLarge)
                 break;
-            for (size_t i = 0; i < targets.size(); ++i) {
-                AnswerColumn &column = columns[i];
-                if (PQgetisnull(r.get(), 0, int(i))) {
+            for (int i = 0; i < answer.ColumnCount(); ++i) {
+                AnswerColumn &column = answer[i];
+                if (PQgetisnull(r.get(), 0, i)) {
                     column.appendNull();
-                    bytes += SqlLimits::ValueBytes(0);
+                    answer.Count(0);
                     continue;
                 }
-                const char *text = PQgetvalue(r.get(), 0, int(i));
-                const int length = PQgetlength(r.get(), 0, int(i));
-                bytes += SqlLimits::ValueBytes(length);
-                appendValue(column, targets[i], text, length);
+                const char *text = PQgetvalue(r.get(), 0, i);
+                const int length = PQgetlength(r.get(), 0, i);
+                answer.Count(length);
+                appendValue(column, targets[size_t(i)], text, length);
             }
-            ++packet.rowCount;
-            if (bytes > limits.answerBytes) {
+            answer.EndRow();
+            if (answer.PastLimit()) {
                 // The rest is not wanted: the server stops, what it sent
                 // meanwhile is read and dropped.
                 tooLarge = true;
@@ -292,7 +292,7 @@ DataPacket PgSelect(PGconn *conn, const QString &sql, const QVariantList &values
         }
         case PGRES_TUPLES_OK:
         case PGRES_COMMAND_OK:
-            if (!described)
+            if (!answer.Described())
                 describe(r.get());
             break;
         default:
@@ -304,14 +304,10 @@ DataPacket PgSelect(PGconn *conn, const QString &sql, const QVariantList &values
         }
     }
     if (tooLarge)
-        throw PgFailure{limits.AnswerExceeded(), PQstatus(conn) == CONNECTION_BAD};
+        failed(conn, limits.AnswerExceeded());
     if (!error.isNull())
         failed(conn, state == kQueryCanceled ? limits.TimeExceeded() : error);
-
-    packet.values.reserve(columns.size());
-    for (size_t i = 0; i < columns.size(); ++i)
-        packet.values.push_back(columns[i].finish(packet.columns[qsizetype(i)]));
-    return packet;
+    return answer.Finish();
 }
 
 int PgExecute(PGconn *conn, const QString &sql, const QVariantList &values, const SqlLimits &limits)
@@ -326,4 +322,59 @@ int PgExecute(PGconn *conn, const QString &sql, const QVariantList &values, cons
         failed(conn, state && qstrcmp(state, kQueryCanceled) == 0 ? limits.TimeExceeded() : messageOf(r.get(), conn));
     }
     return std::atoi(PQcmdTuples(r.get()));
+}
+
+namespace {
+
+PGconn *pgHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    // The driver names the type of its handle as libpq declares it.
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
+        return *static_cast<PGconn *const *>(handle.constData());
+    return nullptr;
+}
+
+class PgConnection : public EngineConnection {
+public:
+    PgConnection(const QSqlDatabase &db, const SqlLimits &limits) : db_(db), limits_(limits) {}
+
+    DataPacket Select(const QString &sql, const QVariantList &values) override
+    {
+        return PgSelect(pgHandle(db_), sql, values, limits_);
+    }
+
+    std::optional<int> Execute(const QString &sql, const QVariantList &values) override
+    {
+        if (values.isEmpty())
+            return std::nullopt;
+        return PgExecute(pgHandle(db_), sql, values, limits_);
+    }
+
+    bool Lost() const override
+    {
+        PGconn *conn = pgHandle(db_);
+        return conn && PQstatus(conn) == CONNECTION_BAD;
+    }
+
+private:
+    const QSqlDatabase &db_;
+    const SqlLimits limits_;
+};
+
+} // namespace
+
+std::unique_ptr<EngineConnection> ConnectPg(const QSqlDatabase &db, const SqlLimits &limits, QString &failure)
+{
+    if (!pgHandle(db)) {
+        failure = QStringLiteral("the PostgreSQL connection cannot be inspected");
+        return nullptr;
+    }
+    QSqlQuery setting(db);
+    if (!setting.exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(limits.statementSeconds) * 1000))) {
+        failure = SqlErrorReason(setting.lastError());
+        return nullptr;
+    }
+    setting.exec(QStringLiteral("SET client_connection_check_interval = 1000"));
+    return std::make_unique<PgConnection>(db, limits);
 }

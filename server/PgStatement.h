@@ -6,6 +6,7 @@
 // numbers, dates and times in text form (their type inferred by the server
 // from where they stand), bytes in binary form as bytea.
 
+#include "SqlEngine.h"
 #include "server/SqlValues.h"
 #include "data/AppServer.h"
 
@@ -13,21 +14,19 @@
 
 typedef struct pg_conn PGconn;
 
-// Why a statement failed: the server's message, and whether the connection
-// is gone.
-struct PgFailure {
-    QString message;
-    bool connectionLost = false;
-};
-
 // A reading statement with '?' placeholders: every row, each value read into
 // its column's type, the rows received one at a time. Past the answer limit
-// the statement is cancelled. Throws PgFailure; the time limit (the session's
+// the statement is cancelled. Throws SqlFailure; the time limit (the session's
 // statement_timeout) and the answer limit give the limits' own messages.
 DataPacket PgSelect(PGconn *conn, const QString &sql, const QVariantList &values, const SqlLimits &limits);
 // A statement with '?' placeholders that changes rows: the number it changed.
-// Throws PgFailure.
+// Throws SqlFailure.
 int PgExecute(PGconn *conn, const QString &sql, const QVariantList &values, const SqlLimits &limits);
+// PostgreSQL's statements on db: reading statements and changes with values
+// through PgSelect and PgExecute. Every statement of the session ends at the
+// time limit; a backend whose client has gone away stops its statement within
+// a second (servers before PostgreSQL 14 have no such check).
+std::unique_ptr<EngineConnection> ConnectPg(const QSqlDatabase &db, const SqlLimits &limits, QString &failure);
 // The statement text with each '?' outside quotes made $1, $2, ...; the
 // number of placeholders goes to count.
 QByteArray PgPlaceholders(const QString &sql, int &count);

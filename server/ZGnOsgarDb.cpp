@@ -1,5 +1,6 @@
 #include "server/ZGnOsgarDb.h"
 
+#include "SqlEngine.h"
 #include "server/DemoData.h"
 #include "server/SqlSession.h"
 #include "rtl/Exceptions.h"
@@ -20,8 +21,7 @@ const QStringList kTables = {QStringLiteral("gn_osgar"), QStringLiteral("gn_nive
 
 QString script(SqlEngine engine)
 {
-    QFile file(engine == SqlEngine::SQLite ? QStringLiteral(":/zgnosgar/sql/sqlite.sql")
-                                           : QStringLiteral(":/zgnosgar/sql/postgresql.sql"));
+    QFile file(SqlEngineTraitsOf(engine).schemaScript.toString());
     if (!file.open(QIODevice::ReadOnly))
         throw EDatabaseError(QStringLiteral("The schema script %1 is missing from the library").arg(file.fileName()));
     return QString::fromUtf8(file.readAll());
@@ -75,11 +75,8 @@ bool holdsSchema(SqlSession &session, bool anyTable)
         marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
         values << name;
     }
-    const QString sql = session.Engine() == SqlEngine::SQLite
-                            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN (%1)")
-                            : QStringLiteral("SELECT count(*) FROM information_schema.tables "
-                                             "WHERE table_schema = current_schema() AND table_name IN (%1)");
-    const DataPacket answer = session.Select(sql.arg(marks), values);
+    const QString sql = SqlEngineTraitsOf(session.Engine()).schemaTablesQuery.toString().arg(marks);
+    const DataPacket answer = session.Select(sql, values);
     return answer.rowCount > 0 && answer.values[0].value(0).toInt() > 0;
 }
 
@@ -125,7 +122,7 @@ std::optional<bool> pgDatabaseListed(const SignOn &signOn)
     }
 }
 
-void createPg(const SignOn &signOn, bool demo, bool force)
+void createOnServer(const SignOn &signOn, bool demo, bool force)
 {
     std::unique_ptr<SqlSession> session;
     try {
@@ -152,7 +149,7 @@ void createPg(const SignOn &signOn, bool demo, bool force)
     fill(*session, demo, exists);
 }
 
-void createSqlite(const SignOn &signOn, bool demo, bool force)
+void createFile(const SignOn &signOn, bool demo, bool force)
 {
     const QString target = QFileInfo(signOn.alias.trimmed()).absoluteFilePath();
     if (QFileInfo::exists(target) && !force)
@@ -186,15 +183,15 @@ void createSqlite(const SignOn &signOn, bool demo, bool force)
 
 void CreateDatabase(const SignOn &signOn, bool demo, bool force)
 {
-    if (SqlEngineOf(signOn) == SqlEngine::SQLite)
-        createSqlite(signOn, demo, force);
+    if (SqlEngineTraitsOf(SqlEngineOf(signOn)).databaseIsFile)
+        createFile(signOn, demo, force);
     else
-        createPg(signOn, demo, force);
+        createOnServer(signOn, demo, force);
 }
 
 bool DatabaseExists(const SignOn &signOn)
 {
-    if (SqlEngineOf(signOn) == SqlEngine::SQLite)
+    if (SqlEngineTraitsOf(SqlEngineOf(signOn)).databaseIsFile)
         return QFileInfo::exists(signOn.alias.trimmed());
     try {
         SqlSession session(signOn, SqlSession::Open::Existing);

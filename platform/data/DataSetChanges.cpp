@@ -131,12 +131,17 @@ void TDataSet::Impl::edit()
     emitState();
 }
 
-void TDataSet::Impl::dropInsert()
+void TDataSet::Impl::toBrowse()
 {
     state = dsBrowse;
     buffer.clear();
     bufferCalc.clear();
     modified = false;
+}
+
+void TDataSet::Impl::dropInsert()
+{
+    toBrowse();
     cursor = std::min(cursorBeforeAppend, int(visible.size()) - 1);
     bof = cursor <= 0;
     eof = visible.empty();
@@ -145,10 +150,7 @@ void TDataSet::Impl::dropInsert()
 void TDataSet::Impl::cancel()
 {
     if (state == dsEdit) {
-        state = dsBrowse;
-        buffer.clear();
-        bufferCalc.clear();
-        modified = false;
+        toBrowse();
         emitState();
         emitRow(cursor);
     } else if (state == dsInsert) {
@@ -194,12 +196,7 @@ void TDataSet::Impl::refused(const std::exception_ptr &e, bool inserting)
             throw EDatabaseError(messageOf(e) + u'\n' + messageOf(std::current_exception()));
         }
     } else {
-        state = dsBrowse;
-        buffer.clear();
-        bufferCalc.clear();
-        modified = false;
-        emitState();
-        emitRow(cursor);
+        cancel();
     }
     rethrowAsDatabaseError(e);
 }
@@ -211,10 +208,7 @@ void TDataSet::Impl::keepInsert()
         columns[k].append(buffer.value(qsizetype(k)));
     ++rowCount;
     ++generation;
-    state = dsBrowse;
-    buffer.clear();
-    bufferCalc.clear();
-    modified = false;
+    toBrowse();
     if (!filter || filter->Passes(columns, row)) {
         visible.push_back(row);
         cursor = int(visible.size()) - 1;
@@ -244,10 +238,7 @@ void TDataSet::Impl::keepEdit()
             columns[k].set(row, v);
     }
     calcCache.remove(row);
-    state = dsBrowse;
-    buffer.clear();
-    bufferCalc.clear();
-    modified = false;
+    toBrowse();
     if (!filter || filter->Passes(columns, row)) {
         compute({Ctx::Row, row});
         emitState();
@@ -281,12 +272,8 @@ void TDataSet::Impl::remove()
             rethrowAsDatabaseError(std::current_exception());
         }
     }
-    if (state == dsEdit) {
-        buffer.clear();
-        bufferCalc.clear();
-        modified = false;
-    }
-    state = dsBrowse;
+    if (state == dsEdit)
+        toBrowse();
     const int row = visible[size_t(cursor)];
     for (Column &c : columns)
         c.removeAt(row);

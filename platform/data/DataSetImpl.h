@@ -133,9 +133,10 @@ struct TDataSet::Impl {
     // when there is no row, which reads as null.
     const dbstore::Column *rowColumn(const TField *f, int &row) const;
     void assign(TField *f, const QVariant &value);
-    // Rows first..first+count-1 of the field into out: straight from its
-    // column where the column holds them in storage (direct(column, row) for
-    // a value, T() for null), through convert(valueAt) otherwise.
+    // Rows first..first+count-1 of the field into out (none when count is
+    // not above 0; rows out of range raise): straight from its column where
+    // the column holds them in storage (direct(column, row) for a value, T()
+    // for null), through convert(valueAt) otherwise.
     template <class T, class Direct, class Convert>
     void readRows(const TField *field, int first, int count, dbvalues::Storage storage, T *out, Direct direct,
                   Convert convert);
@@ -185,6 +186,8 @@ struct TDataSet::Impl {
     UpdateRequest request(UpdateKind kind) const;
     void append();
     void edit();
+    // Browse state, the edit buffer dropped.
+    void toBrowse();
     // Leaves insert state without events; the cursor goes back where Append found it.
     void dropInsert();
     void cancel();

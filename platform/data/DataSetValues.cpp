@@ -140,6 +140,9 @@ template <class T, class Direct, class Convert>
 void TDataSet::Impl::readRows(const TField *field, int first, int count, Storage storage, T *out, Direct direct,
                               Convert convert)
 {
+    if (count <= 0)
+        return;
+    q->checkRows(field, first, count);
     const Column *c = field->def_.kind == fkData ? &columns[size_t(field->slot_)] : nullptr;
     if (c && c->storage() != storage)
         c = nullptr;
@@ -244,9 +247,6 @@ void TDataSet::checkRows(const TField *field, int first, int count) const
 
 void TDataSet::RowIntegers(const TField *field, int first, int count, int32_t *out)
 {
-    if (count <= 0)
-        return;
-    checkRows(field, first, count);
     d->readRows(
         field, first, count, Storage::Int, out, [](const Column &c, int r) { return int32_t(c.intAt(r)); },
         [](const QVariant &v) { return v.toInt(); });
@@ -254,9 +254,6 @@ void TDataSet::RowIntegers(const TField *field, int first, int count, int32_t *o
 
 void TDataSet::RowStrings(const TField *field, int first, int count, QString *out)
 {
-    if (count <= 0)
-        return;
-    checkRows(field, first, count);
     d->readRows(
         field, first, count, Storage::Text, out, [](const Column &c, int r) { return QString(c.textAt(r)); },
         [](const QVariant &v) { return v.toString(); });

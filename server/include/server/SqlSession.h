@@ -17,7 +17,9 @@
 
 enum class SqlEngine { SQLite, PostgreSQL };
 
-struct SqliteStatements;
+struct SqlEngineTraits;
+struct SqlFailure;
+class EngineConnection;
 
 // The engine a sign-on's protocol names ("SQLITE", "POSTGRESQL", any case; an
 // empty protocol is SQLite). Raises EConnectionError for any other protocol.
@@ -39,7 +41,7 @@ public:
     SqlSession(const SqlSession &) = delete;
     SqlSession &operator=(const SqlSession &) = delete;
 
-    SqlEngine Engine() const { return engine_; }
+    SqlEngine Engine() const;
     // The database's name as signed on: the file, or the database name.
     const QString &DatabaseName() const { return databaseName_; }
 
@@ -74,16 +76,16 @@ private:
     void exec(const QString &statement);
     void checkOpen() const;
     bool lost() const;
-    [[noreturn]] void failed(const struct PgFailure &failure) const;
+    [[noreturn]] void failed(const SqlFailure &failure) const;
     [[noreturn]] void fail(const QString &what, const class QSqlError &error) const;
 
-    SqlEngine engine_;
+    const SqlEngineTraits *traits_;
     QString connectionName_;
     QString databaseName_;
     QSqlDatabase db_;
     SqlLimits limits_;
     bool inTransaction_ = false;
-    std::unique_ptr<SqliteStatements> statements_;  // the reading statements prepared on SQLite
+    std::unique_ptr<EngineConnection> engine_;  // the statements that run on the engine itself
 };
 
 // Rolls an open transaction back unless it was committed.
