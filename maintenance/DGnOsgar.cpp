@@ -48,6 +48,8 @@ XClientDataSet *TDtmGnOsgar::dataSet(const char *name, const char *provider)
     return ds;
 }
 
+// The components as data, one line each.
+// clang-format off
 TDtmGnOsgar::TDtmGnOsgar(TComponent *owner) : TDataModule(owner)
 {
     SetName(QStringLiteral("DtmGnOsgar"));
@@ -287,6 +289,7 @@ TDtmGnOsgar::TDtmGnOsgar(TComponent *owner) : TDataModule(owner)
         qryGnferuldtfNmbEmpresa->SetLookupDataSet(object ? object->findChild<TDataSet *>(QStringLiteral("CdsGnEmpre")) : nullptr);
     });
 }
+// clang-format on
 
 TDtmGnOsgar::~TDtmGnOsgar() = default;
 

@@ -115,6 +115,8 @@ TDataSource *dataSource(QObject *owner, const QString &name, TDataSet *ds)
 
 } // namespace
 
+// The components as data, one line each.
+// clang-format off
 TRptGnOSgar::TRptGnOSgar(TComponent *owner) : TRptReporteMaestro(owner)
 {
     SetName(QStringLiteral("RptGnOSgar"));
@@ -306,6 +308,7 @@ TRptGnOSgar::TRptGnOSgar(TComponent *owner) : TRptReporteMaestro(owner)
         }
     }
 }
+// clang-format on
 
 TRptGnOSgar::~TRptGnOSgar() = default;
 

@@ -19,6 +19,8 @@ const QString kDefaultCompanyQuery = QStringLiteral(" SELECT COD_EMPR FROM GN_EM
 
 } // namespace
 
+// The components as data, one line each.
+// clang-format off
 TRptReporteMaestro::TRptReporteMaestro(TComponent *owner) : TForm(owner)
 {
     SetName(QStringLiteral("RptReporteMaestro"));
@@ -171,6 +173,7 @@ TRptReporteMaestro::TRptReporteMaestro(TComponent *owner) : TForm(owner)
     QRCSVFilter1->Separator = u',';
     QRCSVFilter1->TextEncoding = DefaultEncoding;
 }
+// clang-format on
 
 TRptReporteMaestro::~TRptReporteMaestro() = default;
 

@@ -43,6 +43,8 @@ private:
     uint32_t state_;
 };
 
+// The plans as a table, one tree each.
+// clang-format off
 QVector<TreePlan> plans()
 {
     return {
@@ -107,6 +109,7 @@ QVector<TreePlan> plans()
          true},
     };
 }
+// clang-format on
 
 // Picks count distinct codes of a depth (never code 0), in the order of the
 // definitions.
