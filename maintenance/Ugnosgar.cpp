@@ -44,11 +44,11 @@ void abrirDependientes()
 struct Reconstruccion {
     // Reads qryGrafica again; by default closes it and opens it with the
     // parameters it holds.
-    std::function<void()> leer;
+    std::function<void()> leer = {};
     // Whether the rows read are built into nodes; by default they are.
-    std::function<bool()> construir;
+    std::function<bool()> construir = {};
     // Runs on the built tree, before the handler is attached again.
-    std::function<void()> situar;
+    std::function<void()> situar = {};
     // Whether the handler is attached again when no nodes were built.
     bool adjuntarSinNodos = true;
 };
