@@ -189,8 +189,9 @@ TEST_P(NodeSearchCases, SelectsTheFirstMatchInItsDirection)
     const Caso &c = GetParam();
     start();
     elegirArbol(c.arbol);
-    if (c.arbol == 5)
+    if (c.arbol == 5) {
         ASSERT_EQ(captions(), kCaptions);
+    }
     if (c.seleccion)
         clicNodo(c.seleccion);
     else

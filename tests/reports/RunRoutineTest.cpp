@@ -73,14 +73,16 @@ TEST_P(RunRoutine, ResolvesTheCompanyAndRunsTheMode)
               QStringLiteral(" SELECT NOM_EMPR, NIT_EMPR, BMP_REPO  FROM GN_EMPRE  WHERE COD_EMPR = :CODEMPR \r\n"));
     EXPECT_EQ(report->QryEmpresa->ParamByName("CODEMPR").DataType(), ftInteger);
     EXPECT_EQ(report->QryEmpresa->ParamByName("CODEMPR").AsInteger(), c.company);
-    if (c.company == 3 || c.company == 7)
+    if (c.company == 3 || c.company == 7) {
         EXPECT_EQ(report->QryEmpresa->FieldByName("NOM_EMPR")->AsString(),
                   c.company == 3 ? QStringLiteral("Agroindustrial Santa Rosa S.A.") : QStringLiteral("Empresa Siete"));
+    }
 
     EXPECT_EQ(previews.Shown(), c.previews);
     EXPECT_EQ(QFile::exists(pdf) ? 1 : 0, c.prints);
-    if (c.prints)
+    if (c.prints) {
         EXPECT_EQ(PdfPages(pdf).size(), 1u);
+    }
     EXPECT_TRUE(presenter.Messages.empty());
 }
 
