@@ -80,23 +80,30 @@ TEST_F(ApplicationTest, ShowMessageAndMessageDlgGoThroughThePresenter)
     EXPECT_EQ(presenter.Messages[1].helpContext, 7041003);
 }
 
-TEST_F(ApplicationTest, UnansweredDialogsAnswerWithTheirDefaultButton)
+struct DefaultAnswerCase {
+    const char *name;
+    TMsgDlgButtons buttons;
+    TModalResult answer;
+};
+
+class ApplicationDefaultAnswer : public FormsTest, public ::testing::WithParamInterface<DefaultAnswerCase> {};
+
+TEST_P(ApplicationDefaultAnswer, UnansweredDialogsAnswerWithTheirDefaultButton)
 {
-    struct Case {
-        TMsgDlgButtons buttons;
-        TModalResult answer;
-    };
-    const Case cases[] = {
-        {mbOK, mrOk},
-        {mbOKCancel, mrOk},
-        {mbYesNoCancel, mrYes},
-        {mbAbortRetryIgnore, mrRetry},
-        {TMsgDlgButtons{mbNo, mbCancel}, mrNo},
-        {TMsgDlgButtons{}, mrOk},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(MessageDlg(QStringLiteral("?"), mtConfirmation, c.buttons, 0), c.answer);
+    const DefaultAnswerCase &c = GetParam();
+    EXPECT_EQ(MessageDlg(QStringLiteral("?"), mtConfirmation, c.buttons, 0), c.answer);
 }
+
+INSTANTIATE_TEST_SUITE_P(ApplicationTest, ApplicationDefaultAnswer,
+                         ::testing::Values(DefaultAnswerCase{"OK", mbOK, mrOk},
+                                           DefaultAnswerCase{"OKCancel", mbOKCancel, mrOk},
+                                           DefaultAnswerCase{"YesNoCancel", mbYesNoCancel, mrYes},
+                                           DefaultAnswerCase{"AbortRetryIgnore", mbAbortRetryIgnore, mrRetry},
+                                           DefaultAnswerCase{"NoCancel", TMsgDlgButtons{mbNo, mbCancel}, mrNo},
+                                           DefaultAnswerCase{"NoButtons", TMsgDlgButtons{}, mrOk}),
+                         [](const ::testing::TestParamInfo<DefaultAnswerCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ApplicationTest, PresenterScopesNest)
 {

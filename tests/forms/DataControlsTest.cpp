@@ -74,26 +74,40 @@ protected:
     TDBLookupComboBox *combo = nullptr;
 };
 
-TEST_F(LookupComboTest, TextIsTheListFieldOfTheKeysRowAmongTheFilteredRows)
+struct LookupKeyCase {
+    const char *name;
+    QVariant key;
+    QString text;
+};
+
+class LookupComboKey : public LookupComboTest, public ::testing::WithParamInterface<LookupKeyCase> {};
+
+TEST_P(LookupComboKey, TextIsTheListFieldOfTheKeysRowAmongTheFilteredRows)
+{
+    const LookupKeyCase &c = GetParam();
+    levelsSet.SetFilter("num_nive = 2");
+    levelsSet.SetFiltered(true);
+    combo->SetKeyValue(c.key);
+    EXPECT_EQ(combo->Text(), c.text) << c.key.toString().toStdString();
+    EXPECT_TRUE(log.filter("click").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(LookupComboTest, LookupComboKey,
+                         ::testing::Values(LookupKeyCase{"Number", 7, "Sector"},
+                                           LookupKeyCase{"Text", QString("8"), "Barrio"},
+                                           LookupKeyCase{"ARowThatDoesNotPassTheFilter", 5, ""},
+                                           LookupKeyCase{"NoKey", QVariant(), ""},
+                                           LookupKeyCase{"AKeyOfNoRow", 99, ""},
+                                           LookupKeyCase{"ATextOfNoNumber", QString("x"), ""}),
+                         [](const ::testing::TestParamInfo<LookupKeyCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(LookupComboTest, ARowThatDidNotPassShowsOnceTheFilterIsOff)
 {
     levelsSet.SetFilter("num_nive = 2");
     levelsSet.SetFiltered(true);
-    struct Case {
-        QVariant key;
-        QString text;
-    };
-    const Case cases[] = {
-        {7, "Sector"},
-        {QString("8"), "Barrio"},
-        {5, ""},          // its row does not pass the filter
-        {QVariant(), ""}, // no key
-        {99, ""},
-        {QString("x"), ""},
-    };
-    for (const Case &c : cases) {
-        combo->SetKeyValue(c.key);
-        EXPECT_EQ(combo->Text(), c.text) << c.key.toString().toStdString();
-    }
+    combo->SetKeyValue(QString("x"));
     levelsSet.SetFiltered(false);
     combo->SetKeyValue(5);
     EXPECT_EQ(combo->Text(), QString::fromUtf8("Región"));

@@ -71,46 +71,51 @@ TEST_F(FormTest, DesignFromTheUiFileReachesTheControls)
     EXPECT_EQ(form.CancelButton(), form.ui.BitBtn2);
 }
 
-TEST_F(FormTest, EveryWayOfEndingTheModalLoop)
+struct EndCase {
+    const char *name;
+    std::function<void(TfrmDialogo &)> act;
+    TModalResult result;
+};
+
+class FormEnd : public FormTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(FormEnd, EveryWayOfEndingTheModalLoop)
 {
-    struct Case {
-        const char *path;
-        std::function<void(TfrmDialogo &)> act;
-        TModalResult result;
-    };
-    const Case cases[] = {
-        {"Accept clicked", [](TfrmDialogo &f) { QTest::mouseClick(f.ui.BitBtn1, Qt::LeftButton); }, mrOk},
-        {"Enter in an edit presses the Default button",
-         [](TfrmDialogo &f) {
-             f.ui.edtCodigo->SetFocus();
-             QTest::keyClick(f.ui.edtCodigo, Qt::Key_Return);
-         },
-         mrOk},
-        {"Enter on a focused button presses that button",
-         [](TfrmDialogo &f) {
-             f.ui.BitBtn2->setFocus();
-             QTest::keyClick(f.ui.BitBtn2, Qt::Key_Return);
-         },
-         mrCancel},
-        {"Cancel clicked", [](TfrmDialogo &f) { QTest::mouseClick(f.ui.BitBtn2, Qt::LeftButton); }, mrCancel},
-        {"Esc presses the Cancel button", [](TfrmDialogo &f) { QTest::keyClick(f.ui.edtNombre, Qt::Key_Escape); },
-         mrCancel},
-        {"the window's close button", [](TfrmDialogo &f) { f.close(); }, mrCancel},
-        {"Close from code", [](TfrmDialogo &f) { f.Close(); }, mrCancel},
-        {"ModalResult from code", [](TfrmDialogo &f) { f.SetModalResult(mrYes); }, mrYes},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.path);
-        form.log.clear();
-        const TModalResult result = RunModal(form, [&](TForm &) { c.act(form); });
-        EXPECT_EQ(result, c.result);
-        EXPECT_EQ(form.ModalResult(), c.result);
-        EXPECT_EQ(form.log, (QStringList{QStringLiteral("show"), QStringLiteral("close")}));
-        EXPECT_FALSE(form.Visible());
-        EXPECT_FALSE(form.Modal());
-    }
+    const EndCase &c = GetParam();
+    const TModalResult result = RunModal(form, [&](TForm &) { c.act(form); });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(form.ModalResult(), c.result);
+    EXPECT_EQ(form.log, (QStringList{QStringLiteral("show"), QStringLiteral("close")}));
+    EXPECT_FALSE(form.Visible());
+    EXPECT_FALSE(form.Modal());
     EXPECT_TRUE(presenter.Messages.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FormTest, FormEnd,
+    ::testing::Values(
+        EndCase{"AcceptClicked", [](TfrmDialogo &f) { QTest::mouseClick(f.ui.BitBtn1, Qt::LeftButton); }, mrOk},
+        // Enter in an edit presses the Default button.
+        EndCase{"EnterInAnEdit",
+                [](TfrmDialogo &f) {
+                    f.ui.edtCodigo->SetFocus();
+                    QTest::keyClick(f.ui.edtCodigo, Qt::Key_Return);
+                },
+                mrOk},
+        // Enter on a focused button presses that button.
+        EndCase{"EnterOnAFocusedButton",
+                [](TfrmDialogo &f) {
+                    f.ui.BitBtn2->setFocus();
+                    QTest::keyClick(f.ui.BitBtn2, Qt::Key_Return);
+                },
+                mrCancel},
+        EndCase{"CancelClicked", [](TfrmDialogo &f) { QTest::mouseClick(f.ui.BitBtn2, Qt::LeftButton); }, mrCancel},
+        // Esc presses the Cancel button.
+        EndCase{"Esc", [](TfrmDialogo &f) { QTest::keyClick(f.ui.edtNombre, Qt::Key_Escape); }, mrCancel},
+        EndCase{"TheWindowsCloseButton", [](TfrmDialogo &f) { f.close(); }, mrCancel},
+        EndCase{"CloseFromCode", [](TfrmDialogo &f) { f.Close(); }, mrCancel},
+        EndCase{"ModalResultFromCode", [](TfrmDialogo &f) { f.SetModalResult(mrYes); }, mrYes}),
+    [](const ::testing::TestParamInfo<EndCase> &info) { return std::string(info.param.name); });
 
 TEST_F(FormTest, RefusedAcceptKeepsTheDialogOpen)
 {

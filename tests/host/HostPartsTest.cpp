@@ -24,27 +24,36 @@ QString okText()
 
 } // namespace
 
+namespace {
+
+struct LanguageCase {
+    const char *name;
+    QLocale locale;
+    const char *ok;
+};
+
+class HostPartsLanguage : public ::testing::TestWithParam<LanguageCase> {};
+
+} // namespace
+
 // Message boxes answer in the user's language: "Aceptar" for a Spanish user,
 // "OK" for an English one.
-TEST(HostParts, MessageBoxButtonsSpeakTheUsersLanguage)
+TEST_P(HostPartsLanguage, MessageBoxButtonsSpeakTheUsersLanguage)
 {
-    const struct {
-        QLocale locale;
-        const char *ok;
-    } cases[] = {
-        {QLocale(QLocale::Spanish, QLocale::Colombia), "Aceptar"},
-        {QLocale(QLocale::English, QLocale::UnitedStates), "OK"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.locale.name().toStdString());
-        QTranslator *translator = LoadQtTranslations(c.locale);
-        EXPECT_EQ(okText().remove(u'&'), QString::fromUtf8(c.ok));
-        if (translator) {
-            QCoreApplication::removeTranslator(translator);
-            delete translator;
-        }
+    const LanguageCase &c = GetParam();
+    QTranslator *translator = LoadQtTranslations(c.locale);
+    EXPECT_EQ(okText().remove(u'&'), QString::fromUtf8(c.ok));
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    HostParts, HostPartsLanguage,
+    ::testing::Values(LanguageCase{"Spanish", QLocale(QLocale::Spanish, QLocale::Colombia), "Aceptar"},
+                      LanguageCase{"English", QLocale(QLocale::English, QLocale::UnitedStates), "OK"}),
+    [](const ::testing::TestParamInfo<LanguageCase> &info) { return std::string(info.param.name); });
 
 TEST(HostParts, TheWindowComesBackWithItsSizeAndPlace)
 {

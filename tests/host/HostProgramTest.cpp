@@ -48,37 +48,39 @@ TEST(HostProgram, TheDefaultDatabaseIsInTheUsersDataFolder)
     EXPECT_FALSE(QImage(png).isNull());
 }
 
-TEST(HostProgram, FailuresOfTheDatabaseAreToldWithoutThePassword)
+namespace {
+
+struct FailureCase {
+    const char *name;
+    QStringList args;
+    const char *told;
+};
+
+class HostProgramDatabaseFailure : public ::testing::TestWithParam<FailureCase> {};
+
+} // namespace
+
+TEST_P(HostProgramDatabaseFailure, IsToldWithoutThePassword)
 {
+    const FailureCase &c = GetParam();
     QTemporaryDir dir;
-    const QString notADatabase = dir.filePath(QStringLiteral("texto.db"));
-    {
-        QFile f(notADatabase);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(4096, 'x'));
-    }
-    struct Case {
-        const char *what;
-        QStringList args;
-        const char *told;
-    };
-    const Case cases[] = {
-        {"a server that cannot be reached",
-         {"--engine", "postgresql", "--host", "127.0.0.1", "--port", "1", "--database", "zembal", "--role", "zembal"},
-         "zembal-host: cannot prepare the database zembal: "},
-    };
     const QString password = QStringLiteral("Clave-Xq71");
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        QProcessEnvironment env = Offscreen(dir.path());
-        env.insert(QStringLiteral("ZEMBAL_DB_PASSWORD"), password);
-        const HostRun r = RunHost(c.args, env);
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.told))) << r.err.toStdString();
-        EXPECT_FALSE(r.err.contains(password)) << r.err.toStdString();
-        EXPECT_FALSE(r.out.contains(password));
-    }
+    QProcessEnvironment env = Offscreen(dir.path());
+    env.insert(QStringLiteral("ZEMBAL_DB_PASSWORD"), password);
+    const HostRun r = RunHost(c.args, env);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.told))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(password)) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(password));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    HostProgram, HostProgramDatabaseFailure,
+    ::testing::Values(FailureCase{
+        "AServerThatCannotBeReached",
+        {"--engine", "postgresql", "--host", "127.0.0.1", "--port", "1", "--database", "zembal", "--role", "zembal"},
+        "zembal-host: cannot prepare the database zembal: "}),
+    [](const ::testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
 
 // The module's own failure while it starts is shown (offscreen: told on the
 // standard error, as nobody could answer a box); the window comes all the same.
@@ -102,49 +104,85 @@ TEST(HostProgram, AFailedSignOnOfTheModuleIsToldAndTheWindowShows)
     EXPECT_FALSE(QImage(png).isNull());
 }
 
-// Help and mistakes are told once, with or without a display; a mistake
-// names the option as typed.
-TEST(HostProgram, HelpAndWrongArgumentsPrintTheirTextOnce)
+namespace {
+
+enum class Display { Offscreen, None };
+
+// The environment of a run with or without a display; home holds the user's folders.
+QProcessEnvironment environment(Display display, const QString &home)
 {
-    QTemporaryDir dir;
-    for (const QProcessEnvironment &env : {Offscreen(dir.path()), NoDisplay()}) {
-        SCOPED_TRACE(env.contains(QStringLiteral("QT_QPA_PLATFORM")) ? "offscreen" : "no display");
-        for (const char *help : {"--help", "-h"}) {
-            const HostRun r = RunHost({QString::fromLatin1(help)}, env);
-            EXPECT_EQ(r.exitCode, 0);
-            EXPECT_EQ(r.out.count(QStringLiteral("Usage: zembal-host")), 1) << r.out.toStdString();
-            for (const char *option : {"--engine", "--database", "--host", "--port", "--role", "--permission-position",
-                                       "--tree", "--print-to"})
-                EXPECT_TRUE(r.out.contains(QString::fromLatin1(option))) << option;
-            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
-        }
-        struct Case {
-            QStringList args;
-            const char *told;
-        };
-        const Case cases[] = {
-            {{"a", "b", "c", "d"}, "at most three positional arguments"},
-            {{"--audit", "a"}, "at most three positional arguments"},
-            {{"--permission-position", "x"}, "--permission-position takes a number"},
-            {{"--engine", "oracle"}, "--engine is sqlite or postgresql"},
-            {{"--port", "0"}, "--port takes a number"},
-            {{"--no-such-option"}, "unknown option --no-such-option"},
-            {{"--audit=1"}, "--audit takes no value"},
-            {{"--database"}, "--database needs a value"},
-            {{"--protocol", "sqlite"}, "unknown option --protocol"},
-            {{"--tree", "uno"}, "--tree takes a tree code"},
-        };
-        for (const Case &c : cases) {
-            SCOPED_TRACE(c.args.join(' ').toStdString());
-            const HostRun r = RunHost(c.args, env);
-            EXPECT_EQ(r.exitCode, 2);
-            EXPECT_TRUE(r.err.startsWith(QStringLiteral("zembal-host: ") + QString::fromUtf8(c.told)))
-                << r.err.toStdString();
-            EXPECT_EQ(r.err.count(QStringLiteral("Usage: zembal-host")), 1) << r.err.toStdString();
-            EXPECT_TRUE(r.out.isEmpty());
-        }
-    }
+    return display == Display::Offscreen ? Offscreen(home) : NoDisplay();
 }
+
+std::string displayName(Display display)
+{
+    return display == Display::Offscreen ? "Offscreen" : "NoDisplay";
+}
+
+const auto kDisplays = ::testing::Values(Display::Offscreen, Display::None);
+
+class HostProgramHelp : public ::testing::TestWithParam<std::tuple<Display, const char *>> {};
+
+struct MistakeCase {
+    const char *name;
+    QStringList args;
+    const char *told;
+};
+
+class HostProgramMistake : public ::testing::TestWithParam<std::tuple<Display, MistakeCase>> {};
+
+const MistakeCase mistakes[] = {
+    {"FourPositionalArguments", {"a", "b", "c", "d"}, "at most three positional arguments"},
+    {"AuditWithAnArgument", {"--audit", "a"}, "at most three positional arguments"},
+    {"APositionOfNoNumber", {"--permission-position", "x"}, "--permission-position takes a number"},
+    {"AnUnknownEngine", {"--engine", "oracle"}, "--engine is sqlite or postgresql"},
+    {"PortZero", {"--port", "0"}, "--port takes a number"},
+    {"AnUnknownOption", {"--no-such-option"}, "unknown option --no-such-option"},
+    {"AValueForAFlag", {"--audit=1"}, "--audit takes no value"},
+    {"NoDatabaseName", {"--database"}, "--database needs a value"},
+    {"TheProtocolOption", {"--protocol", "sqlite"}, "unknown option --protocol"},
+    {"ATreeOfNoNumber", {"--tree", "uno"}, "--tree takes a tree code"},
+};
+
+} // namespace
+
+// Help and mistakes are told once, with or without a display.
+TEST_P(HostProgramHelp, IsPrintedOnce)
+{
+    const auto [display, help] = GetParam();
+    QTemporaryDir dir;
+    const HostRun r = RunHost({QString::fromLatin1(help)}, environment(display, dir.path()));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.count(QStringLiteral("Usage: zembal-host")), 1) << r.out.toStdString();
+    for (const char *option : {"--engine", "--database", "--host", "--port", "--role", "--permission-position",
+                               "--tree", "--print-to"})
+        EXPECT_TRUE(r.out.contains(QString::fromLatin1(option))) << option;
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(HostProgram, HostProgramHelp, ::testing::Combine(kDisplays, ::testing::Values("--help", "-h")),
+                         [](const ::testing::TestParamInfo<std::tuple<Display, const char *>> &info) {
+                             return displayName(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) == std::string("-h") ? "_H" : "_Help");
+                         });
+
+// A mistake names the option as typed.
+TEST_P(HostProgramMistake, IsToldOnceWithTheHelp)
+{
+    const auto &[display, c] = GetParam();
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QTemporaryDir dir;
+    const HostRun r = RunHost(c.args, environment(display, dir.path()));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("zembal-host: ") + QString::fromUtf8(c.told))) << r.err.toStdString();
+    EXPECT_EQ(r.err.count(QStringLiteral("Usage: zembal-host")), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(HostProgram, HostProgramMistake, ::testing::Combine(kDisplays, ::testing::ValuesIn(mistakes)),
+                         [](const ::testing::TestParamInfo<std::tuple<Display, MistakeCase>> &info) {
+                             return displayName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 TEST(HostProgram, SaysSoWithoutADisplay)
 {
@@ -177,8 +215,7 @@ TEST(HostProgram, RemembersTheWindowsSizeAndPlace)
 }
 
 // A script's report: the tree chosen as a user picks it, the report printed
-// into a PDF file as the print button does; a failure says why and ends with
-// status 1.
+// into a PDF file as the print button does.
 TEST(HostProgram, PrintsTheReportOfATreeIntoAPdfFile)
 {
     QTemporaryDir dir;
@@ -206,20 +243,39 @@ TEST(HostProgram, PrintsTheReportOfATreeIntoAPdfFile)
                                                pdf, png});
     ASSERT_TRUE(picture.waitForFinished(30000));
     EXPECT_GT(DistinctColours(QImage(png + QStringLiteral(".png"))), 2);
-
-    struct Case {
-        QStringList args;
-        const char *told;
-    };
-    const Case failures[] = {
-        {{"--tree", "99", "--print-to", pdf}, "zembal-host: cannot choose tree 99: "},
-        {{"--tree", "2", "--print-to", dir.filePath(QStringLiteral("no/such/folder/arbol.pdf"))},
-         "zembal-host: the report was not printed to "},
-    };
-    for (const Case &c : failures) {
-        SCOPED_TRACE(c.args.join(' ').toStdString());
-        const HostRun f = RunHost(QStringList{QStringLiteral("--database"), database} + c.args, Offscreen(dir.path()));
-        EXPECT_EQ(f.exitCode, 1);
-        EXPECT_TRUE(f.err.contains(QString::fromUtf8(c.told))) << f.err.toStdString();
-    }
 }
+
+namespace {
+
+struct PrintFailureCase {
+    const char *name;
+    const char *tree;
+    const char *pdf;  // in the test's folder
+    const char *told;
+};
+
+class HostProgramPrintFailure : public ::testing::TestWithParam<PrintFailureCase> {};
+
+} // namespace
+
+// A failure of a script's report says why and ends with status 1.
+TEST_P(HostProgramPrintFailure, SaysWhyAndEndsWithStatus1)
+{
+    const PrintFailureCase &c = GetParam();
+    QTemporaryDir dir;
+    const QStringList args{QStringLiteral("--database"), dir.filePath(QStringLiteral("demo.db")),
+                           QStringLiteral("--tree"), QString::fromLatin1(c.tree), QStringLiteral("--print-to"),
+                           dir.filePath(QString::fromLatin1(c.pdf))};
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const HostRun f = RunHost(args, Offscreen(dir.path()));
+    EXPECT_EQ(f.exitCode, 1);
+    EXPECT_TRUE(f.err.contains(QString::fromUtf8(c.told))) << f.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostProgram, HostProgramPrintFailure,
+    ::testing::Values(PrintFailureCase{"ATreeThatIsNotThere", "99", "arbol.pdf",
+                                       "zembal-host: cannot choose tree 99: "},
+                      PrintFailureCase{"AFolderThatIsNotThere", "2", "no/such/folder/arbol.pdf",
+                                       "zembal-host: the report was not printed to "}),
+    [](const ::testing::TestParamInfo<PrintFailureCase> &info) { return std::string(info.param.name); });

@@ -145,10 +145,18 @@ TEST_P(TextBars, StandWhereTheCharactersStand)
     EXPECT_LT(qGreen(tone), 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(PageRenderer, TextBars, testing::Values(TextAlign::Left, TextAlign::Right, TextAlign::Center));
+INSTANTIATE_TEST_SUITE_P(PageRenderer, TextBars, testing::Values(TextAlign::Left, TextAlign::Right, TextAlign::Center),
+                         [](const testing::TestParamInfo<TextAlign> &info) {
+                             return std::string(info.param == TextAlign::Left    ? "Left"
+                                                : info.param == TextAlign::Right ? "Right"
+                                                                                 : "Center");
+                         });
 
-TEST(PageRenderer, BarsChangeOnlyTheTexts)
+class BarsScale : public testing::TestWithParam<qreal> {};
+
+TEST_P(BarsScale, BarsChangeOnlyTheTexts)
 {
+    const qreal pixelsPerMm = GetParam();
     PageStore store;
     QImage logo(20, 10, QImage::Format_RGB32);
     logo.fill(qRgb(30, 90, 200));
@@ -159,8 +167,12 @@ TEST(PageRenderer, BarsChangeOnlyTheTexts)
     store.AddRect({MicroFromMm(5), MicroFromMm(25), MicroFromMm(40), MicroFromMm(10)}, qRgb(0, 0, 0), 300);
     store.AddRect({MicroFromMm(50), MicroFromMm(25), MicroFromMm(40), MicroFromMm(10)}, qRgb(220, 220, 220));
     store.EndPage();
-    for (const qreal pixelsPerMm : {0.4, 3.78, 10.0})
-        EXPECT_EQ(RenderPage(store, 0, pixelsPerMm, PageTexts::Bars), RenderPage(store, 0, pixelsPerMm)) << pixelsPerMm;
+    EXPECT_EQ(RenderPage(store, 0, pixelsPerMm, PageTexts::Bars), RenderPage(store, 0, pixelsPerMm)) << pixelsPerMm;
 }
+
+INSTANTIATE_TEST_SUITE_P(PageRenderer, BarsScale, testing::Values(0.4, 3.78, 10.0),
+                         [](const testing::TestParamInfo<qreal> &info) {
+                             return "PixelsPerMm" + QString::number(info.param).replace(u'.', u'_').toStdString();
+                         });
 
 } // namespace

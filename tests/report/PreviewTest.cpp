@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -199,7 +200,10 @@ TEST_P(PreviewGoTo, ThePageFieldGoesToTheNearestPage)
 
 INSTANTIATE_TEST_SUITE_P(Preview, PreviewGoTo,
                          testing::Values(GoTo{"7", 7}, GoTo{"12", 12}, GoTo{"13", 12}, GoTo{"99999", 12},
-                                         GoTo{"0", 1}, GoTo{"1", 1}));
+                                         GoTo{"0", 1}, GoTo{"1", 1}),
+                         [](const testing::TestParamInfo<GoTo> &info) {
+                             return std::string("Typed") + info.param.typed;
+                         });
 
 TEST(Preview, SearchFindsTextsOnLaterPagesAndSaysWhenNothingIsFound)
 {
@@ -398,7 +402,12 @@ INSTANTIATE_TEST_SUITE_P(Preview, PreviewSave,
                                          SaveCase{"niveles.txt", true, "1   10          NIVEL 1-1"},
                                          SaveCase{"niveles.HTM", true, "<!DOCTYPE html>"},
                                          SaveCase{"niveles.csv", true, "1,,10,,,,NIVEL 1-1,"}, SaveCase{"niveles.pdf", false, ""},
-                                         SaveCase{"niveles", false, ""}));
+                                         SaveCase{"niveles", false, ""}),
+                         [](const testing::TestParamInfo<SaveCase> &info) {
+                             std::string name = info.param.file;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
 
 TEST(Preview, AFailedSaveShowsTheSystemsReason)
 {
@@ -413,38 +422,45 @@ TEST(Preview, AFailedSaveShowsTheSystemsReason)
     EXPECT_TRUE(presenter.Messages[0].text.contains(QStringLiteral("No such file or directory")));
 }
 
-TEST(Preview, LoadingAPageFileShowsItsPagesAndABadOneChangesNothing)
+// A page file of 7 pages.
+QString goodPageFile(const QTemporaryDir &dir)
+{
+    const QString good = dir.filePath(QStringLiteral("good.qrp"));
+    SavePageFile(ReportFixture::LevelReport(7, 3), good);
+    return good;
+}
+
+struct BadFileCase {
+    const char *name;
+    void (*damage)(QByteArray &bytes);  // of a good file
+};
+
+class PreviewBadFile : public testing::TestWithParam<BadFileCase> {};
+
+TEST_P(PreviewBadFile, LoadingItChangesNothingAndAGoodOneLoadsAfter)
 {
     TRecordingPresenter presenter;
     TPresenterScope scope(presenter);
     QTemporaryDir dir;
-    const QString good = dir.filePath(QStringLiteral("good.qrp"));
-    SavePageFile(ReportFixture::LevelReport(7, 3), good);
-    const QByteArray bytes = fileBytes(good);
-    const QString truncated = dir.filePath(QStringLiteral("truncated.qrp"));
-    const QString corrupt = dir.filePath(QStringLiteral("corrupt.qrp"));
+    const QString good = goodPageFile(dir);
+    QByteArray bytes = fileBytes(good);
+    GetParam().damage(bytes);
+    const QString bad = dir.filePath(QString::fromLatin1(GetParam().name) + QStringLiteral(".qrp"));
     {
-        QFile t(truncated), c(corrupt);
-        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(c.open(QIODevice::WriteOnly));
-        t.write(bytes.left(bytes.size() / 2));
-        // The count of styles, after the header and the title, made huge.
-        QByteArray damaged = bytes;
-        damaged[12 + 4 + 2 * 21] = char(0x7F);
-        c.write(damaged);
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
     }
 
     Shown s(levelReport(2));
     const auto shown = s.preview.Pages();
-    for (const QString &bad : {truncated, corrupt}) {
-        presenter.FileNames.push_back(bad);
-        s.Key(Qt::Key_O, Qt::ControlModifier);
-        EXPECT_EQ(s.preview.Pages(), shown);
-        ASSERT_EQ(presenter.Messages.size(), 1u);
-        EXPECT_TRUE(presenter.Messages[0].text.contains(QFileInfo(bad).fileName()))
-            << presenter.Messages[0].text.toStdString();
-        presenter.Messages.clear();
-    }
+    presenter.FileNames.push_back(bad);
+    s.Key(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(s.preview.Pages(), shown);
+    ASSERT_EQ(presenter.Messages.size(), 1u);
+    EXPECT_TRUE(presenter.Messages[0].text.contains(QFileInfo(bad).fileName()))
+        << presenter.Messages[0].text.toStdString();
+    presenter.Messages.clear();
 
     presenter.FileNames.push_back(good);
     s.Key(Qt::Key_O, Qt::ControlModifier);
@@ -452,6 +468,13 @@ TEST(Preview, LoadingAPageFileShowsItsPagesAndABadOneChangesNothing)
     EXPECT_EQ(s.preview.Pages()->PageCount(), 7);
     EXPECT_TRUE(s.preview.StatusText().contains(QStringLiteral("Page 1 of 7")));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Preview, PreviewBadFile,
+    testing::Values(BadFileCase{"Truncated", [](QByteArray &b) { b = b.left(b.size() / 2); }},
+                    // The count of styles, after the header and the title, made huge.
+                    BadFileCase{"Corrupt", [](QByteArray &b) { b[12 + 4 + 2 * 21] = char(0x7F); }}),
+    [](const testing::TestParamInfo<BadFileCase> &info) { return std::string(info.param.name); });
 
 TEST(Preview, PrintAndPrinterSetUpAreTheReports)
 {

@@ -100,17 +100,23 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"mode_R_with_a_blank_does_nothing", 2, Defaults::Demo, "R ", 2, false, 0, 0}),
     [](const testing::TestParamInfo<RunCase> &info) { return std::string(info.param.name); });
 
-TEST_F(MasterReportTest, WithoutAPrinterPrintingPrintsNothingAndSaysNothing)
+// A printing mode of the run routine.
+class NoPrinter : public MasterReportTest, public testing::WithParamInterface<const char *> {};
+
+TEST_P(NoPrinter, PrintingPrintsNothingAndSaysNothing)
 {
     if (!QPrinterInfo::defaultPrinter().isNull())
         GTEST_SKIP() << "this machine has a default printer";
     Printer().Reset();
-    for (const char *mode : {"R", "B"}) {
-        Run(nullptr, false, QString::fromUtf8(mode));
-        EXPECT_TRUE(report->QryEmpresa->Active());
-    }
+    Run(nullptr, false, QString::fromUtf8(GetParam()));
+    EXPECT_TRUE(report->QryEmpresa->Active());
     EXPECT_TRUE(presenter.Messages.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(MasterReportTest, NoPrinter, testing::Values("R", "B"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             return std::string("Mode") + info.param;
+                         });
 
 TEST_F(MasterReportTest, AnErrorWhileTheCompanyOpensReachesTheCallerWithWhatWasSetBefore)
 {
