@@ -245,14 +245,9 @@ void TDataSet::Impl::keepEdit()
         emitRow(cursor);
         return;
     }
+    const bool wasLast = cursor == int(visible.size()) - 1;
     visible.erase(visible.begin() + cursor);
-    const bool wasLast = cursor >= int(visible.size());
-    cursor = std::min(cursor, int(visible.size()) - 1);
-    bof = visible.empty();
-    eof = visible.empty() || wasLast;
-    emitState();
-    emitRows();
-    arrive();
+    leaveRow(wasLast);
 }
 
 void TDataSet::Impl::remove()
@@ -291,6 +286,11 @@ void TDataSet::Impl::remove()
     visible.erase(visible.begin() + cursor);
     for (size_t k = size_t(cursor); k < visible.size(); ++k)
         --visible[k];
+    leaveRow(wasLast);
+}
+
+void TDataSet::Impl::leaveRow(bool wasLast)
+{
     cursor = std::min(cursor, int(visible.size()) - 1);
     bof = visible.empty();
     eof = visible.empty() || wasLast;

@@ -197,4 +197,7 @@ struct TDataSet::Impl {
     void keepInsert();
     void keepEdit();
     void remove();
+    // The cursor's row has just left the visible rows (it was the last one
+    // when wasLast): the cursor goes to the row after it, or the last one.
+    void leaveRow(bool wasLast);
 };
