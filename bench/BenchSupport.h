@@ -47,4 +47,4 @@ inline int RunBenchmarks(int argc, char **argv, const std::function<void()> &atE
     return rc;
 }
 
-} // namespace bench
+}  // namespace bench

@@ -13,7 +13,7 @@ namespace {
 DataPacket level(int rows, bool scattered = false)
 {
     DataPacket p;
-    p.columns = {{"cod_empr", ftSmallint, 0}, {"rmt_osgar", ftInteger, 0}, {"cod_arbo", ftSmallint, 0},
+    p.columns = {{"cod_empr", ftSmallint, 0},  {"rmt_osgar", ftInteger, 0}, {"cod_arbo", ftSmallint, 0},
                  {"ide_arbo", ftFixedChar, 2}, {"num_nive", ftSmallint, 0}, {"cod_nive", ftSmallint, 0},
                  {"rmt_ante", ftInteger, 0},   {"nom_nive", ftString, 40},  {"act_usua", ftString, 8},
                  {"act_hora", ftDateTime, 0},  {"act_esta", ftString, 1}};
@@ -56,11 +56,16 @@ public:
 
 void persistentFields(TClientDataSet &ds)
 {
-    ds.DefineFields({{.name = "cod_empr", .type = ftSmallint}, {.name = "rmt_osgar", .type = ftInteger},
-                     {.name = "cod_arbo", .type = ftSmallint}, {.name = "ide_arbo", .type = ftFixedChar, .size = 2},
-                     {.name = "num_nive", .type = ftSmallint}, {.name = "cod_nive", .type = ftSmallint},
-                     {.name = "rmt_ante", .type = ftInteger},  {.name = "nom_nive", .type = ftString, .size = 40},
-                     {.name = "ACT_USUA", .type = ftString, .size = 8}, {.name = "ACT_HORA", .type = ftDateTime},
+    ds.DefineFields({{.name = "cod_empr", .type = ftSmallint},
+                     {.name = "rmt_osgar", .type = ftInteger},
+                     {.name = "cod_arbo", .type = ftSmallint},
+                     {.name = "ide_arbo", .type = ftFixedChar, .size = 2},
+                     {.name = "num_nive", .type = ftSmallint},
+                     {.name = "cod_nive", .type = ftSmallint},
+                     {.name = "rmt_ante", .type = ftInteger},
+                     {.name = "nom_nive", .type = ftString, .size = 40},
+                     {.name = "ACT_USUA", .type = ftString, .size = 8},
+                     {.name = "ACT_HORA", .type = ftDateTime},
                      {.name = "ACT_ESTA", .type = ftString, .size = 1}});
 }
 
@@ -132,7 +137,10 @@ void BM_EqualityFilters(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * filters);
     state.counters["filters"] = filters;
 }
-BENCHMARK(BM_EqualityFilters)->ArgsProduct({{100000}, {0, 1}})->ArgNames({"rows", "scattered"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EqualityFilters)
+    ->ArgsProduct({{100000}, {0, 1}})
+    ->ArgNames({"rows", "scattered"})
+    ->Unit(benchmark::kMillisecond);
 
 // For contrast: a comparison that no index serves scans every row.
 void BM_RangeFilter(benchmark::State &state)

@@ -18,10 +18,8 @@
 
 #include "CGnosgar.h"
 #include "TreeDatabase.h"
-#include "ZFundarPk/Ufundar.h"
 #include "WidgetBench.h"
-#include "server/ZGnOsgar.h"
-#include "server/ZGnOsgarDb.h"
+#include "ZFundarPk/Ufundar.h"
 #include "ZGnOsgarIdentity.h"
 #include "forms/Application.h"
 #include "forms/Dialogs.h"
@@ -31,6 +29,8 @@
 #include "report/PageStore.h"
 #include "report/ReportFonts.h"
 #include "reports/RGnOsgar.h"
+#include "server/ZGnOsgar.h"
+#include "server/ZGnOsgarDb.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -111,9 +111,10 @@ private:
             for (int k = 1; k <= count_; ++k) {
                 const int parent = k == 1 ? 0 : (k - 2) / kFanOut + 1;
                 depthOf[size_t(k)] = parent == 0 ? 1 : depthOf[size_t(parent)] + 1;
-                exec(QStringLiteral("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, "
-                                    "rmt_ante, act_usua, act_esta) VALUES (1, ?, 1, ?, ?, ?, ?, 'BENCH', 'A')"),
-                     {k, kIde, depthOf[size_t(k)], k % kCodes + 1, parent});
+                exec(
+                    QStringLiteral("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, "
+                                   "rmt_ante, act_usua, act_esta) VALUES (1, ?, 1, ?, ?, ?, ?, 'BENCH', 'A')"),
+                    {k, kIde, depthOf[size_t(k)], k % kCodes + 1, parent});
             }
             if (!db.commit())
                 bench::Fail(QStringLiteral("commit"), db.lastError());
@@ -187,7 +188,8 @@ public:
         fetch(treeSql_, [&](const QSqlQuery &q) { out.treeName = q.value(3).toString(); });
         for (int n = 0; n < 7; ++n)
             fetch(levelSql_[n], [&](const QSqlQuery &q) {
-                levels_[n].push_back({q.value(1).toInt(), q.value(6).toInt(), q.value(5).toInt(), q.value(7).toString()});
+                levels_[n].push_back(
+                    {q.value(1).toInt(), q.value(6).toInt(), q.value(5).toInt(), q.value(7).toString()});
             });
         // Each level's children by their parent's number, in the order given.
         std::vector<QHash<int, std::vector<const RawNode *>>> children(7);
@@ -284,8 +286,11 @@ int rawPaint(const RawOutline &outline, const QString &file)
         p.setPen(QPen(Qt::black, 790));
         p.drawLine(QPointF(10000, 35260), QPointF(205790, 35260));
         p.drawLine(QPointF(10000, 44530), QPointF(205790, 44530));
-        for (const auto &[x, head] : {std::pair{12.65, "NIV."}, {21.11, "CODIGO"}, {78.26, "DEFINICION"},
-                                      {150.23, "SECUENCIAL"}, {173.51, "SECUENCIAL ANTERIOR"}})
+        for (const auto &[x, head] : {std::pair{12.65, "NIV."},
+                                      {21.11, "CODIGO"},
+                                      {78.26, "DEFINICION"},
+                                      {150.23, "SECUENCIAL"},
+                                      {173.51, "SECUENCIAL ANTERIOR"}})
             text(arial8, x, 37.88, QString::fromUtf8(head));
         text(courierNew8, 19.53, 196.90, QStringLiteral("Zembal:"));
         text(courierNew8, 61.06, 196.90, QStringLiteral("Usuario:"));
@@ -324,10 +329,9 @@ class Session {
 public:
     explicit Session(int count) : db_(count)
     {
-        ServerRegistry::Register(QString::fromUtf16(ZGNOSGAR_SERVER_NAME), QString::fromUtf16(ZGNOSGAR_SERVER_GUID),
-                                 [](const SignOn &s) -> std::unique_ptr<IAppServer> {
-                                     return std::make_unique<CountingServer>(s);
-                                 });
+        ServerRegistry::Register(
+            QString::fromUtf16(ZGNOSGAR_SERVER_NAME), QString::fromUtf16(ZGNOSGAR_SERVER_GUID),
+            [](const SignOn &s) -> std::unique_ptr<IAppServer> { return std::make_unique<CountingServer>(s); });
         Application.ShowExceptionMessage = [this](const QString &m) { messages_ << m; };
         gStCodiUsua = QStringLiteral("ADMIN");
         gStCodiEmpr = QStringLiteral("1");
@@ -461,7 +465,7 @@ void sizes(benchmark::internal::Benchmark *b)
     b->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -12,15 +12,15 @@
 // module's over the raw. Goal: a ratio within 2.
 
 #include "CGnosgar.h"
+#include "WidgetBench.h"
 #include "ZFundarPk/Ufundar.h"
-#include "server/ZGnOsgar.h"
-#include "server/ZGnOsgarDb.h"
 #include "forms/Application.h"
 #include "forms/Dialogs.h"
 #include "maintenance/UGnBusqu.h"
 #include "maintenance/Ugnosgar.h"
 #include "rtl/SysUtils.h"
-#include "WidgetBench.h"
+#include "server/ZGnOsgar.h"
+#include "server/ZGnOsgarDb.h"
 
 #include <QTemporaryDir>
 
@@ -166,7 +166,7 @@ void BM_SearchAllWithoutMatch(benchmark::State &state)
     state.counters["ratio"] = raw > 0 ? module / raw : 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -175,7 +175,11 @@ int main(int argc, char **argv)
         [] {
             RegisterZGnOsgarServer();
             benchmark::RegisterBenchmark("BM_SearchAllWithoutMatch", BM_SearchAllWithoutMatch)
-                ->Arg(10000)->Arg(100000)->MinTime(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+                ->Arg(10000)
+                ->Arg(100000)
+                ->MinTime(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
         },
         [] { gSession.reset(); });
 }

@@ -5,8 +5,8 @@
 // leanest honest baseline: one pass over the text copying it with each marker
 // replaced by '?'.
 
-#include "server/SqlText.h"
 #include "data/DBClient.h"
+#include "server/SqlText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,7 +67,7 @@ void BM_Baseline_CopyTheTextWithMarkersReplaced(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_ClientFindsTheParamsOfItsText)->Arg(1000)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerBindsTheMarkers)->Arg(1000)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);

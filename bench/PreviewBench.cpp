@@ -204,9 +204,10 @@ void BM_PreviewViewPagesMemory(benchmark::State &state)
 }
 BENCHMARK(BM_PreviewViewPagesMemory)->Arg(100)->Arg(kPages)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
-    return RunWidgetBenchmarks(argc, argv, [] {}, [] { kept.reset(); });
+    return RunWidgetBenchmarks(
+        argc, argv, [] {}, [] { kept.reset(); });
 }

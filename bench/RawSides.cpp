@@ -29,7 +29,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 std::chrono::steady_clock::time_point SettleEvents()
 {
@@ -278,4 +278,4 @@ QVariant LeanTree::data(const QModelIndex &index, int role) const
     return nodes_[size_t(index.internalId())].caption;
 }
 
-} // namespace bench
+}  // namespace bench

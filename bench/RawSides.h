@@ -104,4 +104,4 @@ private:
     QHash<int, int> byKey_;
 };
 
-} // namespace bench
+}  // namespace bench

@@ -41,11 +41,17 @@ const TQRFont kCourier8{"Courier", 8};
 struct Source {
     explicit Source(int lines)
     {
-        DataPacket groups{{{"grp", ftInteger}, {"code", ftString, 8}, {"name", ftString, 30}, {"items", ftInteger},
+        DataPacket groups{{{"grp", ftInteger},
+                           {"code", ftString, 8},
+                           {"name", ftString, 30},
+                           {"items", ftInteger},
                            {"total", ftInteger}},
                           QVector<QVariantList>(5),
                           0};
-        DataPacket items{{{"grp", ftInteger}, {"item", ftInteger}, {"code", ftString, 8}, {"name", ftString, 30},
+        DataPacket items{{{"grp", ftInteger},
+                          {"item", ftInteger},
+                          {"code", ftString, 8},
+                          {"name", ftString, 30},
                           {"qty", ftInteger}},
                          QVector<QVariantList>(5),
                          0};
@@ -88,17 +94,29 @@ struct LinesReport {
         report->SetDataSet(&source.groupSet);
         report->SetPrintIfEmpty(false);
         auto *detail = new TQRBand(&owner, report, {.bandType = rbDetail, .height = kLineHeight});
-        auto *items = new TQRSubDetail(&owner, report,
-                                       {.height = kLineHeight, .master = report, .dataSet = &source.itemSet});
+        auto *items =
+            new TQRSubDetail(&owner, report, {.height = kLineHeight, .master = report, .dataSet = &source.itemSet});
         static const char *const groupFields[] = {"grp", "code", "name", "items", "total"};
         static const char *const itemFields[] = {"grp", "item", "code", "name", "qty"};
         for (size_t c = 0; c < kColumns.size(); ++c) {
-            new TQRDBText(&owner, detail, {.left = kColumns[c], .top = kTextTop, .width = 20, .height = 4,
-                                           .font = kCourier8, .transparent = true, .dataSet = &source.groupSet,
-                                           .dataField = groupFields[c]});
-            new TQRDBText(&owner, items, {.left = kColumns[c], .top = kTextTop, .width = 20, .height = 4,
-                                          .font = kCourier8, .transparent = true, .dataSet = &source.itemSet,
-                                          .dataField = itemFields[c]});
+            new TQRDBText(&owner, detail,
+                          {.left = kColumns[c],
+                           .top = kTextTop,
+                           .width = 20,
+                           .height = 4,
+                           .font = kCourier8,
+                           .transparent = true,
+                           .dataSet = &source.groupSet,
+                           .dataField = groupFields[c]});
+            new TQRDBText(&owner, items,
+                          {.left = kColumns[c],
+                           .top = kTextTop,
+                           .width = 20,
+                           .height = 4,
+                           .font = kCourier8,
+                           .transparent = true,
+                           .dataSet = &source.itemSet,
+                           .dataField = itemFields[c]});
         }
         TDataSet *groups = &source.groupSet;
         TDataSet *itemSet = &source.itemSet;
@@ -203,7 +221,7 @@ BENCHMARK(BM_ReportGenerateIntoStore)->Apply(sizes);
 BENCHMARK(BM_ReportStoreToPdf)->Apply(sizes);
 BENCHMARK(BM_RawPdfPainting)->Apply(sizes);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

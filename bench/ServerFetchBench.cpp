@@ -12,15 +12,15 @@
 // "raw_ms" is that raw time per iteration.
 
 #include "TreeDatabase.h"
+#include "WidgetBench.h"
+#include "ZGnOsgarIdentity.h"
 #include "ZembalData/Uxclientdataset.h"
 #include "ZembalData/Uxdcomconnection.h"
-#include "WidgetBench.h"
-#include "server/ZGnOsgar.h"
-#include "server/ZGnOsgarDb.h"
-#include "ZGnOsgarIdentity.h"
 #include "forms/Application.h"
 #include "maintenance/DGnOsgar.h"
 #include "reports/RGnOsgar.h"
+#include "server/ZGnOsgar.h"
+#include "server/ZGnOsgarDb.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -91,9 +91,8 @@ std::pair<std::vector<Node>, std::vector<int>> nodesOf(const Shape &shape)
     std::vector<int> order(size_t(shape.nodes));
     const int below = shape.nodes - shape.roots;
     for (int n = 0; n < shape.nodes; ++n)
-        order[size_t(n)] = !shape.scattered || n < shape.roots
-                               ? n
-                               : shape.roots + int((qint64(n - shape.roots) * 7919) % below);
+        order[size_t(n)] =
+            !shape.scattered || n < shape.roots ? n : shape.roots + int((qint64(n - shape.roots) * 7919) % below);
     return {std::move(nodes), std::move(order)};
 }
 
@@ -145,8 +144,7 @@ const QString &levelText(int depth)
 
 class RawConnection {
 public:
-    explicit RawConnection(const SignOn &signOn)
-        : name_(QStringLiteral("bench-raw-%1").arg(++serial_))
+    explicit RawConnection(const SignOn &signOn) : name_(QStringLiteral("bench-raw-%1").arg(++serial_))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db.setDatabaseName(signOn.alias);
@@ -423,7 +421,12 @@ void BM_EqualityFiltersServer(benchmark::State &state)
     equalityFilters(state, kFilters);
 }
 // A fixed count: every iteration also pays an untimed reopen of the level.
-BENCHMARK(BM_EqualityFiltersServer)->ArgName("scattered")->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()
+BENCHMARK(BM_EqualityFiltersServer)
+    ->ArgName("scattered")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(20)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // The first filter after opening, which builds the index, beside the raw
@@ -432,14 +435,20 @@ void BM_FirstEqualityFilter(benchmark::State &state)
 {
     equalityFilters(state, 1);
 }
-BENCHMARK(BM_FirstEqualityFilter)->ArgName("scattered")->Arg(0)->Arg(1)->Iterations(40)->UseManualTime()
+BENCHMARK(BM_FirstEqualityFilter)
+    ->ArgName("scattered")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(40)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 // Qt SQL loads its drivers through the application object; the report that
 // the level texts come from is a form.
 int main(int argc, char **argv)
 {
-    return RunWidgetBenchmarks(argc, argv, [] {}, [] {});
+    return RunWidgetBenchmarks(
+        argc, argv, [] {}, [] {});
 }

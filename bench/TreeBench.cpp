@@ -172,7 +172,7 @@ double fastest(const std::vector<double> &v)
     return *std::min_element(v.begin(), v.end());
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_TreeViewAddNodes)->Arg(100000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Construir)->Arg(100000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);

@@ -24,13 +24,13 @@
 #include "CGnosgar.h"
 #include "RawSides.h"
 #include "TreeDatabase.h"
+#include "WidgetBench.h"
 #include "ZFundarPk/Ufundar.h"
-#include "server/ZGnOsgar.h"
 #include "forms/Application.h"
 #include "forms/Dialogs.h"
 #include "maintenance/DGnOsgar.h"
 #include "maintenance/Ugnosgar.h"
-#include "WidgetBench.h"
+#include "server/ZGnOsgar.h"
 
 #include <QApplication>
 #include <QTreeView>
@@ -61,7 +61,10 @@ QString lines(const TStringList &sql)
 // Messages of the module's guarded handlers, recorded instead of shown.
 class Messages {
 public:
-    Messages() { Application.ShowExceptionMessage = [this](const QString &m) { texts_ << m; }; }
+    Messages()
+    {
+        Application.ShowExceptionMessage = [this](const QString &m) { texts_ << m; };
+    }
     ~Messages() { Application.ShowExceptionMessage = nullptr; }
     // The messages since the last call, joined; empty when there were none.
     QString take()
@@ -93,8 +96,8 @@ public:
             view->show();
         }
         leanView_.setModel(&lean_);
-        graficaBinds_ = {{QStringLiteral(":cod_empr"), 1}, {QStringLiteral(":cod_arbo"), 1},
-                         {QStringLiteral(":ide_arbo"), kIde}};
+        graficaBinds_ = {
+            {QStringLiteral(":cod_empr"), 1}, {QStringLiteral(":cod_arbo"), 1}, {QStringLiteral(":ide_arbo"), kIde}};
     }
     ~Session() { stop(); }
     Session(const Session &) = delete;
@@ -164,10 +167,14 @@ public:
     // fetches them. Returns the children.
     int rawNeighbours(int key, int parentKey)
     {
-        const Binds depen = {{QStringLiteral(":cod_empr"), 1}, {QStringLiteral(":cod_arbo"), 1},
-                             {QStringLiteral(":ide_arbo"), kIde}, {QStringLiteral(":rmt_osgar"), key}};
-        const Binds masNivel = {{QStringLiteral(":cod_empr"), 1}, {QStringLiteral(":cod_arbo"), 1},
-                                {QStringLiteral(":ide_arbo"), kIde}, {QStringLiteral(":rmt_ante"), parentKey}};
+        const Binds depen = {{QStringLiteral(":cod_empr"), 1},
+                             {QStringLiteral(":cod_arbo"), 1},
+                             {QStringLiteral(":ide_arbo"), kIde},
+                             {QStringLiteral(":rmt_osgar"), key}};
+        const Binds masNivel = {{QStringLiteral(":cod_empr"), 1},
+                                {QStringLiteral(":cod_arbo"), 1},
+                                {QStringLiteral(":ide_arbo"), kIde},
+                                {QStringLiteral(":rmt_ante"), parentKey}};
         const int children = raw_.fetch(depenSql_, depen);
         raw_.fetch(masNivelSql_, masNivel);
         return children;
@@ -275,8 +282,9 @@ void BM_ChooseTree(benchmark::State &state)
     size_t turn = 0;
     for (auto _ : state) {
         int widgetRows = 0, leanRows = 0, sqliteRows = 0;
-        const auto t = timeSides<4>(turn++, {[&] { s.chooseTree(); }, [&] { widgetRows = s.widgetChoice(); },
-                                             [&] { leanRows = s.leanChoice(); }, [&] { sqliteRows = s.sqliteChoice(); }});
+        const auto t =
+            timeSides<4>(turn++, {[&] { s.chooseTree(); }, [&] { widgetRows = s.widgetChoice(); },
+                                  [&] { leanRows = s.leanChoice(); }, [&] { sqliteRows = s.sqliteChoice(); }});
         if (const QString m = s.takeMessages(); !m.isEmpty()) {
             state.SkipWithError(m.toStdString().c_str());
             break;
@@ -350,12 +358,13 @@ void BM_MoveSelection(benchmark::State &state)
         int widgetChildren = 0, leanChildren = 0;
         double handlerTime = 0;
         const auto t = timeSides<3>(n / stops.size(), {[&] {
-                                                          const auto t0 = Clock::now();
-                                                          tree->SetSelected(stop.node);
-                                                          handlerTime = std::chrono::duration<double>(Clock::now() - t0).count();
-                                                      },
-                                                      [&] { widgetChildren = s.widgetMove(stop.key, stop.parentKey); },
-                                                      [&] { leanChildren = s.leanMove(stop.key, stop.parentKey); }});
+                                                           const auto t0 = Clock::now();
+                                                           tree->SetSelected(stop.node);
+                                                           handlerTime =
+                                                               std::chrono::duration<double>(Clock::now() - t0).count();
+                                                       },
+                                                       [&] { widgetChildren = s.widgetMove(stop.key, stop.parentKey); },
+                                                       [&] { leanChildren = s.leanMove(stop.key, stop.parentKey); }});
         if (tree->Selected() != stop.node || dm.qryGraficarmt_osgar->AsInteger() != stop.key
             || dm.qryDepen->RecordCount() != stop.children || widgetChildren != stop.children
             || leanChildren != stop.children) {
@@ -406,18 +415,27 @@ void registerBenchmarks()
     for (int count : {1000, 10000, 100000, 300000}) {
         if (count <= 100000) {
             benchmark::RegisterBenchmark("BM_ChooseTree", BM_ChooseTree)
-                ->Arg(count)->MinTime(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+                ->Arg(count)
+                ->MinTime(2)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark("BM_MoveSelection", BM_MoveSelection)
-                ->ArgNames({"nodes", "near"})->ArgsProduct({{count}, {0, 1}})->MinTime(1)->UseManualTime()
+                ->ArgNames({"nodes", "near"})
+                ->ArgsProduct({{count}, {0, 1}})
+                ->MinTime(1)
+                ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond);
         }
         if (count >= 100000)
             benchmark::RegisterBenchmark("BM_StartUp", BM_StartUp)
-                ->Arg(count)->MinTime(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+                ->Arg(count)
+                ->MinTime(2)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -43,7 +43,7 @@ std::vector<int> inOrder(size_t count)
     return order;
 }
 
-} // namespace
+}  // namespace
 
 TreeDatabase::TreeDatabase(int count, const QString &file) : shape_(TreeShape(count))
 {
@@ -103,8 +103,8 @@ void TreeDatabase::fill(const std::vector<int> &order)
 
         prepare("INSERT INTO gn_arbol (cod_empr, cod_arbo, nom_arbo, ide_arbo, can_nive, act_usua, act_hora, "
                 "act_esta, cap_fija) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        for (const QVariant &v : {QVariant(1), QVariant(1), QVariant(QStringLiteral("Centros de Costo")), QVariant(kIde),
-                                  QVariant(kDepths), QVariant(QStringLiteral("BENCH")), QVariant(when),
+        for (const QVariant &v : {QVariant(1), QVariant(1), QVariant(QStringLiteral("Centros de Costo")),
+                                  QVariant(kIde), QVariant(kDepths), QVariant(QStringLiteral("BENCH")), QVariant(when),
                                   QVariant(QStringLiteral("A")), QVariant(QStringLiteral("N"))})
             q.addBindValue(v);
         run("gn_arbol");
@@ -147,4 +147,4 @@ void TreeDatabase::fill(const std::vector<int> &order)
     QSqlDatabase::removeDatabase(name);
 }
 
-} // namespace bench
+}  // namespace bench

@@ -23,7 +23,7 @@ constexpr int kRoots = 5;
 // depth 1, then each node in turn takes 8 to 12 children (10 on average)
 // until the count is reached; 100,000 nodes end at depth 6, 300,000 at 7.
 struct Node {
-    int parent; // index, -1 for a top node
+    int parent;  // index, -1 for a top node
     int depth;
 };
 std::vector<Node> TreeShape(int count);
@@ -52,4 +52,4 @@ private:
     SignOn signOn_;
 };
 
-} // namespace bench
+}  // namespace bench

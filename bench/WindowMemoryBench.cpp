@@ -15,12 +15,12 @@
 #include "CGnosgar.h"
 #include "RawSides.h"
 #include "TreeDatabase.h"
-#include "ZFundarPk/Ufundar.h"
 #include "WidgetBench.h"
-#include "server/ZGnOsgar.h"
+#include "ZFundarPk/Ufundar.h"
 #include "forms/Application.h"
 #include "maintenance/DGnOsgar.h"
 #include "maintenance/Ugnosgar.h"
+#include "server/ZGnOsgar.h"
 
 #include <QApplication>
 #include <QTreeView>
@@ -123,9 +123,9 @@ void makeDatabase(int nodes)
     if (std::filesystem::exists(fileOf(nodes).toStdString()))
         return;
     if (!inChild([nodes] {
-            TreeDatabase db(nodes, fileOf(nodes));
-            return Figures{};
-        }).ok)
+             TreeDatabase db(nodes, fileOf(nodes));
+             return Figures{};
+         }).ok)
         throw std::runtime_error("the database was not made");
 }
 
@@ -184,8 +184,9 @@ Figures leanWindow(int nodes)
             const TDtmGnOsgar dm(nullptr);
             return dm.qryGrafica->CommandText();
         }();
-        const int rows = model.build(raw, sql, {{QStringLiteral(":cod_empr"), 1}, {QStringLiteral(":cod_arbo"), 1},
-                                                {QStringLiteral(":ide_arbo"), kIde}});
+        const int rows = model.build(
+            raw, sql,
+            {{QStringLiteral(":cod_empr"), 1}, {QStringLiteral(":cod_arbo"), 1}, {QStringLiteral(":ide_arbo"), kIde}});
         if (rows != nodes)
             throw std::runtime_error("the lean tree does not hold every node");
         if (rows > 0)
@@ -235,7 +236,7 @@ BENCHMARK(BM_WindowMemory)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

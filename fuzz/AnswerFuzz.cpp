@@ -19,10 +19,7 @@ namespace {
 class Input {
 public:
     Input(const uint8_t *data, size_t size) : data_(data), size_(size) {}
-    int next(int count)
-    {
-        return at_ < size_ ? data_[at_++] % count : 0;
-    }
+    int next(int count) { return at_ < size_ ? data_[at_++] % count : 0; }
 
 private:
     const uint8_t *data_;
@@ -57,7 +54,7 @@ void appendValue(dbstore::Column &column, int byte)
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -80,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int r = 0; r < count; ++r)
             appendValue(values, in.next(256));
         packet.values.push_back(std::move(values));
-        wellFormed = wellFormed && type > ftUnknown && type <= kLastFieldType && valuesType == type
-                     && count == packet.rowCount;
+        wellFormed =
+            wellFormed && type > ftUnknown && type <= kLastFieldType && valuesType == type && count == packet.rowCount;
     }
     // Now and then the values of the last column are missing.
     if (!packet.values.empty() && in.next(4) == 3) {

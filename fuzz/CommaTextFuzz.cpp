@@ -19,17 +19,18 @@ void roundTrip(const QStringList &items, const QString &origin)
     const QString text = list.CommaText();
     TStringList back;
     back.SetCommaText(text);
-    FUZZ_CHECK(back.Items() == items,
-               QStringLiteral("%1: %2 written as \"%3\" reads back as %4").arg(origin, shown(items), text, shown(back.Items())));
+    FUZZ_CHECK(back.Items() == items, QStringLiteral("%1: %2 written as \"%3\" reads back as %4")
+                                          .arg(origin, shown(items), text, shown(back.Items())));
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 0 && data[0] == 'L') {
         QStringList items;
-        for (const QByteArray &item : QByteArray(reinterpret_cast<const char *>(data) + 1, qsizetype(size) - 1).split('\0'))
+        for (const QByteArray &item :
+             QByteArray(reinterpret_cast<const char *>(data) + 1, qsizetype(size) - 1).split('\0'))
             items << QString::fromUtf8(item);
         roundTrip(items, QStringLiteral("list"));
         return 0;

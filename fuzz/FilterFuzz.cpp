@@ -35,15 +35,21 @@ Table &table()
         const Def defs[] = {
             {"n", ftSmallint, {1, 2, 3, -1, QVariant(), 0, 2, 7, 32767, -32768}},
             {"i", ftInteger, {10, 57, 57, 0, 2147483647, QVariant(), -2147483647 - 1, 61, 60, 10}},
-            {"g", ftLargeint, {big, big + 1, std::numeric_limits<qlonglong>::max(), std::numeric_limits<qlonglong>::min(),
-                               QVariant(), 7, -big, big - 1, 0, big + 1}},
+            {"g",
+             ftLargeint,
+             {big, big + 1, std::numeric_limits<qlonglong>::max(), std::numeric_limits<qlonglong>::min(), QVariant(), 7,
+              -big, big - 1, 0, big + 1}},
             {"f", ftFloat, {1.5, nan, -0.0, 0.0, inf, -inf, QVariant(), 2.5, -nan, 1e300}},
             {"b", ftBoolean, {true, false, QVariant(), true, false, true, true, false, QVariant(), false}},
             {"s", ftString, {"a", "B", "", QVariant(), "O'Brien", "ñandú", "a", "nan", "1", "Sur"}},
-            {"d", ftDateTime, {day, day.addSecs(3600), QVariant(), day, day.addDays(-400), day.addMSecs(1), day,
-                               day.addSecs(-1), day.addYears(30), day}},
-            {"x", ftBlob, {QByteArray("a"), QVariant(), QByteArray(), QByteArray("\0", 1), QByteArray("a"),
-                           QByteArray("b"), QVariant(), QByteArray("a"), QByteArray("c"), QByteArray("")}},
+            {"d",
+             ftDateTime,
+             {day, day.addSecs(3600), QVariant(), day, day.addDays(-400), day.addMSecs(1), day, day.addSecs(-1),
+              day.addYears(30), day}},
+            {"x",
+             ftBlob,
+             {QByteArray("a"), QVariant(), QByteArray(), QByteArray("\0", 1), QByteArray("a"), QByteArray("b"),
+              QVariant(), QByteArray("a"), QByteArray("c"), QByteArray("")}},
         };
         for (const Def &d : defs) {
             Column c(d.type);
@@ -58,7 +64,7 @@ Table &table()
     return t;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -82,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             a << QString::number(r);
         for (int r : scanned)
             b << QString::number(r);
-        FUZZ_CHECK(false, QStringLiteral("\"%1\": Select gives {%2}, row by row {%3}").arg(text, a.join(u','), b.join(u',')));
+        FUZZ_CHECK(false,
+                   QStringLiteral("\"%1\": Select gives {%2}, row by row {%3}").arg(text, a.join(u','), b.join(u',')));
     }
     return 0;
 }

@@ -22,8 +22,8 @@ inline QString FuzzText(const uint8_t *data, size_t size)
 }
 
 // FUZZ_CHECK(condition, detail): detail is a QString shown when it fails.
-#define FUZZ_CHECK(condition, detail)                              \
-    do {                                                           \
-        if (!(condition))                                          \
-            FuzzFail(__FILE__, __LINE__, #condition, (detail));    \
+#define FUZZ_CHECK(condition, detail)                                                                                  \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            FuzzFail(__FILE__, __LINE__, #condition, (detail));                                                        \
     } while (false)

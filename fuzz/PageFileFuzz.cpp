@@ -27,9 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const EReportError &e) {
         FUZZ_CHECK(false, QStringLiteral("a written store is refused: %1").arg(e.Message()));
     }
-    FUZZ_CHECK(again == written, QStringLiteral("a store read back writes %1 bytes, not %2")
-                                     .arg(again.size())
-                                     .arg(written.size()));
+    FUZZ_CHECK(again == written,
+               QStringLiteral("a store read back writes %1 bytes, not %2").arg(again.size()).arg(written.size()));
 
     QByteArray exported;
     QBuffer out(&exported);

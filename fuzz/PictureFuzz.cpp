@@ -4,8 +4,8 @@
 
 #include "FuzzSupport.h"
 
-#include "report/PageStore.h"
 #include "PrintContext.h"
+#include "report/PageStore.h"
 
 #include <QByteArray>
 #include <QDateTime>

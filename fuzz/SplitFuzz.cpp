@@ -7,8 +7,8 @@
 
 #include "FuzzSupport.h"
 
-#include "ZFundarPk/Ufundar.h"
 #include "CGnosgarUnit.h"
+#include "ZFundarPk/Ufundar.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 
@@ -52,7 +52,7 @@ Entries reference(QString s)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -9,9 +9,9 @@
 #include "FuzzSupport.h"
 
 #include "PgStatement.h"
-#include "server/SqlText.h"
 #include "data/SqlParams.h"
 #include "rtl/Exceptions.h"
+#include "server/SqlText.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ int placeholders(const QString &sql)
     return count;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -92,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!seen)
             names << m.name;
     }
-    FUZZ_CHECK(SqlParamNames(text) == names, QStringLiteral("\"%1\": names %2").arg(text, SqlParamNames(text).join(u',')));
+    FUZZ_CHECK(SqlParamNames(text) == names,
+               QStringLiteral("\"%1\": names %2").arg(text, SqlParamNames(text).join(u',')));
 
     // Every other name has a parameter; names are given in another case,
     // some twice: the first one counts.

@@ -10,16 +10,16 @@
 
 namespace {
 
-const char16_t *const kProviders[] = {u"DtsPGnferul", u"DtsPGnArbol", u"DtsPUnNivel", u"DtsPGrafica", u"DtsPDepen",
-                                      u"DtsPMasNivel", u"DtsPTemporal", u"DtsPArbol", u"DtsPNivel1", u"DtsPNivel4",
-                                      u"DtsPNivel7", u"dtsptemporal", u"DtsPNiveles", u"Query1"};
+const char16_t *const kProviders[] = {u"DtsPGnferul",  u"DtsPGnArbol",  u"DtsPUnNivel", u"DtsPGrafica", u"DtsPDepen",
+                                      u"DtsPMasNivel", u"DtsPTemporal", u"DtsPArbol",   u"DtsPNivel1",  u"DtsPNivel4",
+                                      u"DtsPNivel7",   u"dtsptemporal", u"DtsPNiveles", u"Query1"};
 
 bool blank(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

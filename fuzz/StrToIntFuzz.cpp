@@ -49,7 +49,7 @@ std::optional<int32_t> reference(const QString &text)
     return int32_t(negative ? -(long long)magnitude : (long long)magnitude);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -30,13 +30,12 @@ typedef uintptr_t ZHWND;
  * created before it stay alive until ZVeUnLoadDll, and sizing does nothing.
  * A start while started first frees the running instances, as the stop entry
  * does, so there is never more than one set. */
-ZHWND ZVeLoadDll(ZHWND host, BSTR protocol, BSTR alias, BSTR server, BSTR user,
-                 BSTR password, BSTR company, BSTR parameters, BSTR versionAndDate);
+ZHWND ZVeLoadDll(ZHWND host, BSTR protocol, BSTR alias, BSTR server, BSTR user, BSTR password, BSTR company,
+                 BSTR parameters, BSTR versionAndDate);
 
 /* ZVeLoadDll with NUL-terminated UTF-16 texts; a null pointer is an empty text. */
-ZHWND ZVeLoadDllW(ZHWND host, const char16_t *protocol, const char16_t *alias,
-                  const char16_t *server, const char16_t *user, const char16_t *password,
-                  const char16_t *company, const char16_t *parameters,
+ZHWND ZVeLoadDllW(ZHWND host, const char16_t *protocol, const char16_t *alias, const char16_t *server,
+                  const char16_t *user, const char16_t *password, const char16_t *company, const char16_t *parameters,
                   const char16_t *versionAndDate);
 
 /* Frees the module's forms and data module in the reverse order of their
@@ -45,9 +44,9 @@ void ZVeUnLoadDll(void);
 
 /* The identity of the module's .NET application server, as a fresh BSTR that
  * the caller frees with SysFreeString. Constant; valid started or not. */
-BSTR getServerGuidNet(void);   /* "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" */
-BSTR getServerNameNet(void);   /* "ZGnOsgarBD.ZGnOsgar" */
-BSTR getServerPublicT(void);   /* 16 lower-case hexadecimal digits */
+BSTR getServerGuidNet(void); /* "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" */
+BSTR getServerNameNet(void); /* "ZGnOsgarBD.ZGnOsgar" */
+BSTR getServerPublicT(void); /* 16 lower-case hexadecimal digits */
 
 /* The same identity: stores in *text the address of a constant NUL-terminated
  * text owned by the library, valid while it is loaded; never change or free it. */

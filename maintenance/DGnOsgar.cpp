@@ -36,7 +36,7 @@ void setFilter(TDataSet *ds, const char *filter)
     ds->SetFiltered(true);
 }
 
-} // namespace
+}  // namespace
 
 XClientDataSet *TDtmGnOsgar::dataSet(const char *name, const char *provider)
 {
@@ -296,9 +296,12 @@ TDtmGnOsgar::~TDtmGnOsgar() = default;
 void TDtmGnOsgar::qryGnArbolAfterScroll(TDataSet *DataSet)
 {
     qryUnNivel->Close();
-    qryUnNivel->ParamByName(QStringLiteral("COD_EMPR")).SetAsInteger(DataSet->FieldByName(QStringLiteral("cod_empr"))->AsInteger());
-    qryUnNivel->ParamByName(QStringLiteral("IDE_ARBO")).SetAsString(DataSet->FieldByName(QStringLiteral("ide_arbo"))->AsString());
-    qryUnNivel->ParamByName(QStringLiteral("COD_ARBO")).SetAsInteger(DataSet->FieldByName(QStringLiteral("cod_arbo"))->AsInteger());
+    qryUnNivel->ParamByName(QStringLiteral("COD_EMPR"))
+        .SetAsInteger(DataSet->FieldByName(QStringLiteral("cod_empr"))->AsInteger());
+    qryUnNivel->ParamByName(QStringLiteral("IDE_ARBO"))
+        .SetAsString(DataSet->FieldByName(QStringLiteral("ide_arbo"))->AsString());
+    qryUnNivel->ParamByName(QStringLiteral("COD_ARBO"))
+        .SetAsInteger(DataSet->FieldByName(QStringLiteral("cod_arbo"))->AsInteger());
     qryUnNivel->Open();
 }
 
@@ -312,14 +315,16 @@ void TDtmGnOsgar::qryGraficaAfterScroll(TDataSet *DataSet)
     qryDepen->ParamByName(QStringLiteral("COD_EMPR")).SetAsInteger(empresa);
     qryDepen->ParamByName(QStringLiteral("COD_ARBO")).SetAsInteger(arbol);
     qryDepen->ParamByName(QStringLiteral("IDE_ARBO")).SetAsString(ideArbo);
-    qryDepen->ParamByName(QStringLiteral("RMT_OSGAR")).SetAsInteger(DataSet->FieldByName(QStringLiteral("rmt_osgar"))->AsInteger());
+    qryDepen->ParamByName(QStringLiteral("RMT_OSGAR"))
+        .SetAsInteger(DataSet->FieldByName(QStringLiteral("rmt_osgar"))->AsInteger());
     qryDepen->Open();
 
     qryMasNivel->Close();
     qryMasNivel->ParamByName(QStringLiteral("COD_EMPR")).SetAsInteger(empresa);
     qryMasNivel->ParamByName(QStringLiteral("COD_ARBO")).SetAsInteger(arbol);
     qryMasNivel->ParamByName(QStringLiteral("IDE_ARBO")).SetAsString(ideArbo);
-    qryMasNivel->ParamByName(QStringLiteral("RMT_ANTE")).SetAsInteger(DataSet->FieldByName(QStringLiteral("rmt_ante"))->AsInteger());
+    qryMasNivel->ParamByName(QStringLiteral("RMT_ANTE"))
+        .SetAsInteger(DataSet->FieldByName(QStringLiteral("rmt_ante"))->AsInteger());
     qryMasNivel->Open();
 }
 
@@ -329,10 +334,14 @@ void TDtmGnOsgar::qryGnferulCalcFields(TDataSet *DataSet)
     // The row's own company: rows of every company are listed.
     const int16_t empresa = int16_t(DataSet->FieldByName(QStringLiteral("cod_empr"))->AsInteger());
     QryNiveles->ParamByName(QStringLiteral("PCODEMPR")).SetAsSmallInt(empresa);
-    QryNiveles->ParamByName(QStringLiteral("PCODARBO")).SetAsSmallInt(int16_t(DataSet->FieldByName(QStringLiteral("cod_arbo"))->AsInteger()));
-    QryNiveles->ParamByName(QStringLiteral("PIDEARBO")).SetAsString(DataSet->FieldByName(QStringLiteral("ide_arbo"))->AsString());
-    QryNiveles->ParamByName(QStringLiteral("PCODNIVE")).SetAsSmallInt(int16_t(DataSet->FieldByName(QStringLiteral("cod_nive"))->AsInteger()));
-    QryNiveles->ParamByName(QStringLiteral("PNUMNIVE")).SetAsSmallInt(int16_t(DataSet->FieldByName(QStringLiteral("num_nive"))->AsInteger()));
+    QryNiveles->ParamByName(QStringLiteral("PCODARBO"))
+        .SetAsSmallInt(int16_t(DataSet->FieldByName(QStringLiteral("cod_arbo"))->AsInteger()));
+    QryNiveles->ParamByName(QStringLiteral("PIDEARBO"))
+        .SetAsString(DataSet->FieldByName(QStringLiteral("ide_arbo"))->AsString());
+    QryNiveles->ParamByName(QStringLiteral("PCODNIVE"))
+        .SetAsSmallInt(int16_t(DataSet->FieldByName(QStringLiteral("cod_nive"))->AsInteger()));
+    QryNiveles->ParamByName(QStringLiteral("PNUMNIVE"))
+        .SetAsSmallInt(int16_t(DataSet->FieldByName(QStringLiteral("num_nive"))->AsInteger()));
     QryNiveles->Open();
     DataSet->FieldByName(QStringLiteral("DtfNmbNivel"))
         ->SetAsString(QryNiveles->IsEmpty() ? QString() : QryNivelesNOM_NIVE->AsString());

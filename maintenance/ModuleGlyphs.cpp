@@ -7,10 +7,18 @@ QPixmap ModuleGlyph(TModuleGlyph glyph)
 {
     QColor colour;
     switch (glyph) {
-    case TModuleGlyph::Accept: colour = QColor(0, 128, 0); break;
-    case TModuleGlyph::Cancel: colour = QColor(192, 0, 0); break;
-    case TModuleGlyph::Search: colour = QColor(0, 0, 128); break;
-    case TModuleGlyph::Close: colour = QColor(128, 64, 0); break;
+    case TModuleGlyph::Accept:
+        colour = QColor(0, 128, 0);
+        break;
+    case TModuleGlyph::Cancel:
+        colour = QColor(192, 0, 0);
+        break;
+    case TModuleGlyph::Search:
+        colour = QColor(0, 0, 128);
+        break;
+    case TModuleGlyph::Close:
+        colour = QColor(128, 64, 0);
+        break;
     }
     QPixmap pixmap(32, 16);
     pixmap.fill(QColor(128, 128, 0));

@@ -6,10 +6,10 @@
 #include <QPixmap>
 
 enum class TModuleGlyph {
-    Accept, // a green check mark
-    Cancel, // a red cross
-    Search, // a magnifying glass
-    Close,  // an open door
+    Accept,  // a green check mark
+    Cancel,  // a red cross
+    Search,  // a magnifying glass
+    Close,   // an open door
 };
 
 QPixmap ModuleGlyph(TModuleGlyph glyph);

@@ -2,8 +2,8 @@
 
 #include "ui_UGnBusqu.h"
 
-#include "forms/Dialogs.h"
 #include "ModuleGlyphs.h"
+#include "forms/Dialogs.h"
 #include "maintenance/Ugnosgar.h"
 
 TFrmBusqNivel *FrmBusqNivel = nullptr;

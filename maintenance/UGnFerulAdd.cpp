@@ -2,9 +2,9 @@
 
 #include "ui_UGnFerulAdd.h"
 
+#include "ModuleGlyphs.h"
 #include "forms/Dialogs.h"
 #include "maintenance/DGnOsgar.h"
-#include "ModuleGlyphs.h"
 #include "rtl/SysUtils.h"
 
 TfrmFerulAdd *frmFerulAdd = nullptr;

@@ -2,10 +2,10 @@
 
 #include "ui_Ugnosgar.h"
 
+#include "ModuleGlyphs.h"
 #include "ZFundarPk/Ufundar.h"
 #include "forms/Dialogs.h"
 #include "maintenance/DGnOsgar.h"
-#include "ModuleGlyphs.h"
 #include "maintenance/UGnBusqu.h"
 #include "maintenance/UGnFerulAdd.h"
 #include "rtl/Exceptions.h"
@@ -113,11 +113,11 @@ bool arbolDeLaEmpresa(TDBLookupComboBox *lista)
 {
     TDtmGnOsgar &dm = *DtmGnOsgar;
     const int32_t empresa = Application.Tag;
-    if (lista->Text().isEmpty() || !dm.qryGnArbol->Active() || dm.qryGnArbol->IsEmpty() ||
-        dm.qryGnArbolcod_arbo->IsNull())
+    if (lista->Text().isEmpty() || !dm.qryGnArbol->Active() || dm.qryGnArbol->IsEmpty()
+        || dm.qryGnArbolcod_arbo->IsNull())
         return false;
-    return dm.qryGnArbolcod_empr->AsInteger() == empresa &&
-           (dm.qryGrafica->IsEmpty() || dm.qryGraficacod_empr->AsInteger() == empresa);
+    return dm.qryGnArbolcod_empr->AsInteger() == empresa
+           && (dm.qryGrafica->IsEmpty() || dm.qryGraficacod_empr->AsInteger() == empresa);
 }
 
 // Refuses adding and deleting while no tree of the current company is chosen.
@@ -133,10 +133,9 @@ int32_t nivelActual()
     return DtmGnOsgar->qryGraficanum_nive->AsInteger();
 }
 
-} // namespace
+}  // namespace
 
-TfrmGnOsgar::TfrmGnOsgar(TComponent *owner)
-    : TfrmFormaMaestro(owner), ui_(std::make_unique<Ui::TfrmGnOsgarPaneles>())
+TfrmGnOsgar::TfrmGnOsgar(TComponent *owner) : TfrmFormaMaestro(owner), ui_(std::make_unique<Ui::TfrmGnOsgarPaneles>())
 {
     SetName(QStringLiteral("frmGnOsgar"));
     setObjectName(Name());
@@ -188,7 +187,9 @@ TfrmGnOsgar::TfrmGnOsgar(TComponent *owner)
     dtrNivel->SetImages(ImageList2);
     dtrNivel->SetPopupMenu(ppmNiveles);
     dtrNivel->OnChange = [this](TObject *sender, TTreeNode *node) { dtrNivelChange(sender, node); };
-    dtrNivel->OnChanging = [this](TObject *sender, TTreeNode *node, bool &allow) { dtrNivelChanging(sender, node, allow); };
+    dtrNivel->OnChanging = [this](TObject *sender, TTreeNode *node, bool &allow) {
+        dtrNivelChanging(sender, node, allow);
+    };
 
     DBGrid1->SetDataSource(DtmGnOsgar->dtsDepen);
     DBGrid1->SetOptions({dgTitles, dgColumnResize, dgTabs, dgRowSelect, dgConfirmDelete, dgCancelOnExit});
@@ -205,7 +206,7 @@ TfrmGnOsgar::TfrmGnOsgar(TComponent *owner)
     const struct {
         const char *field;
         int width;
-    } registros[] = {{"cod_arbo", 0}, {"ide_arbo", 0}, {"cod_nive", 0}, {"DtfNmbNivel", 64},
+    } registros[] = {{"cod_arbo", 0}, {"ide_arbo", 0},   {"cod_nive", 0}, {"DtfNmbNivel", 64},
                      {"num_nive", 0}, {"rmt_osgar", 64}, {"rmt_ante", 64}};
     for (const auto &c : registros) {
         TColumn &column = DBGFrm->Columns().Add();
@@ -270,8 +271,8 @@ void TfrmGnOsgar::cmbEmpresaChange(TObject *Sender)
 
     // The menu path of the tree-definition program, as help on the tree label.
     QVariantList args{QVariant(QVariantList{kProgramaArboles}),
-                      gStCodiUsua + u' ' + gStPassUsua + u' ' + gStCodiEmpr + gStTipoUsuario,
-                      gStTipoUsuario, gStCodiUsua, QVariant()};
+                      gStCodiUsua + u' ' + gStPassUsua + u' ' + gStCodiEmpr + gStTipoUsuario, gStTipoUsuario,
+                      gStCodiUsua, QVariant()};
     DCOMCnction->AppServer().Call(QStringLiteral("BuscarPathProgramaArreglo"), args);
     gStTipoUsuario = args[2].toString();
     gStCodiUsua = args[3].toString();
@@ -324,9 +325,9 @@ void TfrmGnOsgar::dblcArbolClick(TObject *Sender)
         dm.qryUnNivel->Open();
     };
     // A tree without nodes leaves the handler detached.
-    reconstruirArbol(dtrNivel, {.leer = leer,
-                                .construir = [&dm] { return dm.qryGrafica->RecordCount() != 0; },
-                                .adjuntarSinNodos = false});
+    reconstruirArbol(
+        dtrNivel,
+        {.leer = leer, .construir = [&dm] { return dm.qryGrafica->RecordCount() != 0; }, .adjuntarSinNodos = false});
 }
 
 void TfrmGnOsgar::reglaSubNivel()
@@ -356,9 +357,9 @@ void TfrmGnOsgar::dtrNivelChanging(TObject *Sender, TTreeNode *Node, bool &Allow
     (void)Node;
     (void)AllowChange;
     // The node's own row: node numbers repeat across companies.
-    DtmGnOsgar->qryGnferul->Locate(QStringLiteral("cod_empr;rmt_osgar"),
-                                   QVariantList{DtmGnOsgar->qryGraficacod_empr->AsInteger(),
-                                                DtmGnOsgar->qryGraficarmt_osgar->AsInteger()});
+    DtmGnOsgar->qryGnferul->Locate(
+        QStringLiteral("cod_empr;rmt_osgar"),
+        QVariantList{DtmGnOsgar->qryGraficacod_empr->AsInteger(), DtmGnOsgar->qryGraficarmt_osgar->AsInteger()});
 }
 
 void TfrmGnOsgar::dtrNivelChange(TObject *Sender, TTreeNode *Node)
@@ -394,10 +395,17 @@ void TfrmGnOsgar::BusquedaNodo()
     };
     std::vector<Tramo> tramos;
     switch (FrmBusqNivel->RdoGrpOpc->ItemIndex()) {
-    case 0: tramos = {{posicion - 1, 0, -1}}; break;
-    case 1: tramos = {{posicion + 1, total - 1, 1}}; break;
-    case 2: tramos = {{posicion + 1, total - 1, 1}, {0, qMin(posicion, total - 1), 1}}; break;
-    default: break;
+    case 0:
+        tramos = {{posicion - 1, 0, -1}};
+        break;
+    case 1:
+        tramos = {{posicion + 1, total - 1, 1}};
+        break;
+    case 2:
+        tramos = {{posicion + 1, total - 1, 1}, {0, qMin(posicion, total - 1), 1}};
+        break;
+    default:
+        break;
     }
 
     const QString buscado = UpperCase(FrmBusqNivel->EdtValorBusq->Text());
@@ -427,7 +435,7 @@ void comprobarPermisos()
         throw Exception(QStringLiteral("No tienen permisos para esta Operación..."));
 }
 
-} // namespace
+}  // namespace
 
 void TfrmGnOsgar::AdicionarNivel1Click(TObject *Sender)
 {

@@ -60,9 +60,8 @@ void freeInstances()
     }
 }
 
-ZHWND start(ZHWND host, const QString &protocol, const QString &alias, const QString &server,
-            const QString &user, const QString &password, const QString &company,
-            const QString &parameters, const QString &versionAndDate)
+ZHWND start(ZHWND host, const QString &protocol, const QString &alias, const QString &server, const QString &user,
+            const QString &password, const QString &company, const QString &parameters, const QString &versionAndDate)
 {
     // A second start replaces the running instances instead of adding a set.
     freeInstances();
@@ -102,7 +101,7 @@ ZHWND start(ZHWND host, const QString &protocol, const QString &alias, const QSt
     return ZHWND(FormaPrincipal->Handle());
 }
 
-} // namespace
+}  // namespace
 
 void CrearFormas()
 {
@@ -187,22 +186,19 @@ void SepararParametros(QString &S)
 
 extern "C" {
 
-ZHWND ZVeLoadDll(ZHWND host, BSTR protocol, BSTR alias, BSTR server, BSTR user, BSTR password,
-                 BSTR company, BSTR parameters, BSTR versionAndDate)
+ZHWND ZVeLoadDll(ZHWND host, BSTR protocol, BSTR alias, BSTR server, BSTR user, BSTR password, BSTR company,
+                 BSTR parameters, BSTR versionAndDate)
 {
-    return start(host, fromBstr(protocol), fromBstr(alias), fromBstr(server), fromBstr(user),
-                 fromBstr(password), fromBstr(company), fromBstr(parameters),
-                 fromBstr(versionAndDate));
+    return start(host, fromBstr(protocol), fromBstr(alias), fromBstr(server), fromBstr(user), fromBstr(password),
+                 fromBstr(company), fromBstr(parameters), fromBstr(versionAndDate));
 }
 
-ZHWND ZVeLoadDllW(ZHWND host, const char16_t *protocol, const char16_t *alias,
-                  const char16_t *server, const char16_t *user, const char16_t *password,
-                  const char16_t *company, const char16_t *parameters,
+ZHWND ZVeLoadDllW(ZHWND host, const char16_t *protocol, const char16_t *alias, const char16_t *server,
+                  const char16_t *user, const char16_t *password, const char16_t *company, const char16_t *parameters,
                   const char16_t *versionAndDate)
 {
-    return start(host, fromWide(protocol), fromWide(alias), fromWide(server), fromWide(user),
-                 fromWide(password), fromWide(company), fromWide(parameters),
-                 fromWide(versionAndDate));
+    return start(host, fromWide(protocol), fromWide(alias), fromWide(server), fromWide(user), fromWide(password),
+                 fromWide(company), fromWide(parameters), fromWide(versionAndDate));
 }
 
 void ZVeUnLoadDll(void)
@@ -264,4 +260,4 @@ void CambiarTamanoW(ZWideString width, ZWideString height)
     FormaPrincipal->CambiarTamano(a, b);
 }
 
-} // extern "C"
+}  // extern "C"

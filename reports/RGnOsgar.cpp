@@ -97,8 +97,8 @@ void defineNivelFields(XClientDataSet *ds)
 {
     const QString q = ds->objectName();
     const auto def = [&q](const char *column, TFieldType type, int size = 0) {
-        return TFieldDef{.name = QString::fromUtf8(column), .type = type, .size = size,
-                         .objectName = q + QString::fromUtf8(column)};
+        return TFieldDef{
+            .name = QString::fromUtf8(column), .type = type, .size = size, .objectName = q + QString::fromUtf8(column)};
     };
     ds->DefineFields({def("cod_empr", ftSmallint), def("rmt_osgar", ftInteger), def("cod_arbo", ftSmallint),
                       def("ide_arbo", ftString, 2), def("num_nive", ftSmallint), def("cod_nive", ftSmallint),
@@ -113,7 +113,7 @@ TDataSource *dataSource(QObject *owner, const QString &name, TDataSet *ds)
     return source;
 }
 
-} // namespace
+}  // namespace
 
 // The components as data, one line each.
 // clang-format off
@@ -356,17 +356,56 @@ void TRptGnOSgar::antesDeNivel(int n, bool &PrintBand)
     }
 }
 
-void TRptGnOSgar::QRBndNiv1AfterPrint(TQRCustomBand *, bool) { despuesDeNivel(1); }
-void TRptGnOSgar::QRBndNiv2AfterPrint(TQRCustomBand *, bool) { despuesDeNivel(2); }
-void TRptGnOSgar::QRBndNiv3AfterPrint(TQRCustomBand *, bool) { despuesDeNivel(3); }
-void TRptGnOSgar::QRBndNiv4AfterPrint(TQRCustomBand *, bool) { despuesDeNivel(4); }
-void TRptGnOSgar::QRBndNiv5AfterPrint(TQRCustomBand *, bool) { despuesDeNivel(5); }
-void TRptGnOSgar::QRBndNiv6AfterPrint(TQRCustomBand *, bool) { despuesDeNivel(6); }
+void TRptGnOSgar::QRBndNiv1AfterPrint(TQRCustomBand *, bool)
+{
+    despuesDeNivel(1);
+}
+void TRptGnOSgar::QRBndNiv2AfterPrint(TQRCustomBand *, bool)
+{
+    despuesDeNivel(2);
+}
+void TRptGnOSgar::QRBndNiv3AfterPrint(TQRCustomBand *, bool)
+{
+    despuesDeNivel(3);
+}
+void TRptGnOSgar::QRBndNiv4AfterPrint(TQRCustomBand *, bool)
+{
+    despuesDeNivel(4);
+}
+void TRptGnOSgar::QRBndNiv5AfterPrint(TQRCustomBand *, bool)
+{
+    despuesDeNivel(5);
+}
+void TRptGnOSgar::QRBndNiv6AfterPrint(TQRCustomBand *, bool)
+{
+    despuesDeNivel(6);
+}
 
-void TRptGnOSgar::QRBndNiv1BeforePrint(TQRCustomBand *, bool &PrintBand) { antesDeNivel(1, PrintBand); }
-void TRptGnOSgar::QRBndNiv2BeforePrint(TQRCustomBand *, bool &PrintBand) { antesDeNivel(2, PrintBand); }
-void TRptGnOSgar::QRBndNiv3BeforePrint(TQRCustomBand *, bool &PrintBand) { antesDeNivel(3, PrintBand); }
-void TRptGnOSgar::QRBndNiv4BeforePrint(TQRCustomBand *, bool &PrintBand) { antesDeNivel(4, PrintBand); }
-void TRptGnOSgar::QRBndNiv5BeforePrint(TQRCustomBand *, bool &PrintBand) { antesDeNivel(5, PrintBand); }
-void TRptGnOSgar::QRBndNiv6BeforePrint(TQRCustomBand *, bool &PrintBand) { antesDeNivel(6, PrintBand); }
-void TRptGnOSgar::QRBndNiv7BeforePrint(TQRCustomBand *, bool &PrintBand) { antesDeNivel(7, PrintBand); }
+void TRptGnOSgar::QRBndNiv1BeforePrint(TQRCustomBand *, bool &PrintBand)
+{
+    antesDeNivel(1, PrintBand);
+}
+void TRptGnOSgar::QRBndNiv2BeforePrint(TQRCustomBand *, bool &PrintBand)
+{
+    antesDeNivel(2, PrintBand);
+}
+void TRptGnOSgar::QRBndNiv3BeforePrint(TQRCustomBand *, bool &PrintBand)
+{
+    antesDeNivel(3, PrintBand);
+}
+void TRptGnOSgar::QRBndNiv4BeforePrint(TQRCustomBand *, bool &PrintBand)
+{
+    antesDeNivel(4, PrintBand);
+}
+void TRptGnOSgar::QRBndNiv5BeforePrint(TQRCustomBand *, bool &PrintBand)
+{
+    antesDeNivel(5, PrintBand);
+}
+void TRptGnOSgar::QRBndNiv6BeforePrint(TQRCustomBand *, bool &PrintBand)
+{
+    antesDeNivel(6, PrintBand);
+}
+void TRptGnOSgar::QRBndNiv7BeforePrint(TQRCustomBand *, bool &PrintBand)
+{
+    antesDeNivel(7, PrintBand);
+}

@@ -14,10 +14,11 @@ const TQRFont kCourierNew8{"Courier New", 8};
 const TQRFont kCourierNew8Italic{"Courier New", 8, fsItalic};
 
 const QString kProvider = QStringLiteral("DtsPTemporal");
-const QString kCompanyQuery = QStringLiteral(" SELECT NOM_EMPR, NIT_EMPR, BMP_REPO  FROM GN_EMPRE  WHERE COD_EMPR = :CODEMPR ");
+const QString kCompanyQuery =
+    QStringLiteral(" SELECT NOM_EMPR, NIT_EMPR, BMP_REPO  FROM GN_EMPRE  WHERE COD_EMPR = :CODEMPR ");
 const QString kDefaultCompanyQuery = QStringLiteral(" SELECT COD_EMPR FROM GN_EMPRE WHERE EMP_DEFA = 'S' ");
 
-} // namespace
+}  // namespace
 
 // The components as data, one line each.
 // clang-format off
@@ -177,13 +178,9 @@ TRptReporteMaestro::TRptReporteMaestro(TComponent *owner) : TForm(owner)
 
 TRptReporteMaestro::~TRptReporteMaestro() = default;
 
-void TRptReporteMaestro::FormCreate(TObject *)
-{
-}
+void TRptReporteMaestro::FormCreate(TObject *) {}
 
-void TRptReporteMaestro::QCKReporteBeforePrint(TQuickRep *, bool &)
-{
-}
+void TRptReporteMaestro::QCKReporteBeforePrint(TQuickRep *, bool &) {}
 
 void TRptReporteMaestro::AbrirConParametros(XClientDataSet *DataSet, const QVariantList &Valores)
 {
@@ -202,8 +199,8 @@ void TRptReporteMaestro::AbrirConParametros(XClientDataSet *DataSet, const QVari
     DataSet->Open();
 }
 
-void EjecutarReporte(XDCOMConnection *Conexion, TRptReporteMaestro *Reporte, TDataSet *DataSet,
-                     const QString &Usuario, const QString &Programa, bool Auditoria, const QString &Modo)
+void EjecutarReporte(XDCOMConnection *Conexion, TRptReporteMaestro *Reporte, TDataSet *DataSet, const QString &Usuario,
+                     const QString &Programa, bool Auditoria, const QString &Modo)
 {
     for (XClientDataSet *ds : {Reporte->QryEmpresa, Reporte->QryTemp}) {
         ds->SetRemoteServer(Conexion);

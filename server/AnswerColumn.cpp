@@ -11,13 +11,12 @@ bool isText(TFieldType type)
     return type == ftString || type == ftFixedChar;
 }
 
-} // namespace
+}  // namespace
 
 AnswerColumn::AnswerColumn(const ColumnData &column)
     : column_(column), values_(column.type == ftUnknown ? ftString : column.type), pending_(column.type == ftUnknown),
       measure_(isText(column.type) && column.size <= 0)
-{
-}
+{}
 
 void AnswerColumn::appendNull()
 {

@@ -5,8 +5,8 @@
 // engine does not declare (an expression on SQLite) keeps its values until
 // the last row and takes the type they show (SettleColumn).
 
-#include "server/SqlValues.h"
 #include "data/AppServer.h"
+#include "server/SqlValues.h"
 
 #include <QDateTime>
 #include <QString>
@@ -49,9 +49,9 @@ private:
     QVariantList settling_;  // the values meanwhile
     bool measure_;           // a text column without a declared length
     qsizetype longest_ = 1;
-    QString utf8Text_;       // a text in UTF-8, decoded
-    QString lastText_;       // the last text of a column of another type
-    QVariant lastValue_;     // and what it became
+    QString utf8Text_;    // a text in UTF-8, decoded
+    QString lastText_;    // the last text of a column of another type
+    QVariant lastValue_;  // and what it became
     bool hasLast_ = false;
 };
 

@@ -176,7 +176,7 @@ DemoData build()
     return d;
 }
 
-} // namespace
+}  // namespace
 
 const DemoData &Demo()
 {
@@ -240,16 +240,17 @@ void InsertDemoData(SqlSession &session)
     const DemoData &d = Demo();
     const QString user = QStringLiteral("ADMIN");
     for (const DemoCompany &c : d.companies)
-        session.Execute(QStringLiteral("INSERT INTO gn_empre (cod_empr, nom_empr, nit_empr, bmp_repo, emp_defa) "
-                                       "VALUES (?, ?, ?, ?, ?)"),
-                        {c.code, c.name, c.nit,
-                         c.logoColor.isValid() ? QVariant(DemoLogo(c.logoColor)) : QVariant(QMetaType(QMetaType::QByteArray)),
-                         c.isDefault ? QStringLiteral("S") : QStringLiteral("N")});
+        session.Execute(
+            QStringLiteral("INSERT INTO gn_empre (cod_empr, nom_empr, nit_empr, bmp_repo, emp_defa) "
+                           "VALUES (?, ?, ?, ?, ?)"),
+            {c.code, c.name, c.nit,
+             c.logoColor.isValid() ? QVariant(DemoLogo(c.logoColor)) : QVariant(QMetaType(QMetaType::QByteArray)),
+             c.isDefault ? QStringLiteral("S") : QStringLiteral("N")});
     for (const DemoTree &t : d.trees)
-        session.Execute(QStringLiteral("INSERT INTO gn_arbol (cod_empr, cod_arbo, nom_arbo, ide_arbo, can_nive, "
-                                       "act_usua, act_hora, act_esta, cap_fija) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {t.company, t.code, t.name, t.ide, t.levels, user, t.at, QStringLiteral("A"),
-                         QStringLiteral("N")});
+        session.Execute(
+            QStringLiteral("INSERT INTO gn_arbol (cod_empr, cod_arbo, nom_arbo, ide_arbo, can_nive, "
+                           "act_usua, act_hora, act_esta, cap_fija) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {t.company, t.code, t.name, t.ide, t.levels, user, t.at, QStringLiteral("A"), QStringLiteral("N")});
     for (const DemoLevel &l : d.levels)
         session.Execute(QStringLiteral("INSERT INTO gn_nivel (cod_empr, cod_arbo, ide_arbo, num_nive, cod_nive, "
                                        "nom_nive, ide_nive) VALUES (?, ?, ?, ?, ?, ?, ?)"),

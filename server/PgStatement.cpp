@@ -70,7 +70,9 @@ struct Params {
                 formats[i] = 1;
                 types[i] = kBytea;
                 break;
-            case QMetaType::Bool: d = QByteArray(v.toBool() ? "true" : "false"); break;
+            case QMetaType::Bool:
+                d = QByteArray(v.toBool() ? "true" : "false");
+                break;
             case QMetaType::Double:
             case QMetaType::Float: {
                 const double x = v.toDouble();
@@ -79,9 +81,15 @@ struct Params {
                                     : QByteArray::number(x, 'g', 17);
                 break;
             }
-            case QMetaType::QDate: d = v.toDate().toString(Qt::ISODate).toLatin1(); break;
-            case QMetaType::QTime: d = v.toTime().toString(u"hh:mm:ss.zzz").toLatin1(); break;
-            default: d = v.toString().toUtf8(); break;
+            case QMetaType::QDate:
+                d = v.toDate().toString(Qt::ISODate).toLatin1();
+                break;
+            case QMetaType::QTime:
+                d = v.toTime().toString(u"hh:mm:ss.zzz").toLatin1();
+                break;
+            default:
+                d = v.toString().toUtf8();
+                break;
             }
             values[i] = d.constData();
             lengths[i] = int(d.size());
@@ -115,11 +123,14 @@ QByteArray prepared(PGconn *conn, const QString &sql, const Params &params)
 QVariant valueOf(const char *text, int length, Oid type)
 {
     switch (type) {
-    case kBool: return QVariant(text[0] == 't');
+    case kBool:
+        return QVariant(text[0] == 't');
     case kInt2:
-    case kInt4: return QVariant(int(std::strtol(text, nullptr, 10)));
+    case kInt4:
+        return QVariant(int(std::strtol(text, nullptr, 10)));
     case kInt8:
-    case kOid: return QVariant(qlonglong(std::strtoll(text, nullptr, 10)));
+    case kOid:
+        return QVariant(qlonglong(std::strtoll(text, nullptr, 10)));
     case kFloat4:
     case kFloat8:
     case kNumeric: {
@@ -132,8 +143,10 @@ QVariant valueOf(const char *text, int length, Oid type)
             return QVariant(-std::numeric_limits<double>::infinity());
         return QVariant(t.toDouble());
     }
-    case kDate: return QVariant(QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate));
-    case kTime: return QVariant(QTime::fromString(QString::fromLatin1(text, length), Qt::ISODateWithMs));
+    case kDate:
+        return QVariant(QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate));
+    case kTime:
+        return QVariant(QTime::fromString(QString::fromLatin1(text, length), Qt::ISODateWithMs));
     case kTimestamp:
     case kTimestampTz: {
         QString t = QString::fromLatin1(text, length);
@@ -152,7 +165,8 @@ QVariant valueOf(const char *text, int length, Oid type)
         PQfreemem(bytes);
         return QVariant(b);
     }
-    default: return QVariant(QString::fromUtf8(text, length));
+    default:
+        return QVariant(QString::fromUtf8(text, length));
     }
 }
 
@@ -170,12 +184,18 @@ void appendValue(AnswerColumn &column, Target &target, const char *text, int len
 {
     switch (target.oid) {
     case kInt2:
-    case kInt4: column.appendInteger(int(std::strtol(text, nullptr, 10))); return;
+    case kInt4:
+        column.appendInteger(int(std::strtol(text, nullptr, 10)));
+        return;
     case kInt8:
-    case kOid: column.appendInteger(std::strtoll(text, nullptr, 10)); return;
+    case kOid:
+        column.appendInteger(std::strtoll(text, nullptr, 10));
+        return;
     case kFloat4:
     case kFloat8:
-    case kNumeric: column.appendReal(valueOf(text, length, target.oid).toDouble()); return;
+    case kNumeric:
+        column.appendReal(valueOf(text, length, target.oid).toDouble());
+        return;
     case kTimestamp:
     case kTimestampTz: {
         const QByteArrayView raw(text, length);
@@ -192,12 +212,16 @@ void appendValue(AnswerColumn &column, Target &target, const char *text, int len
     case kBool:
     case kDate:
     case kTime:
-    case kBytea: column.appendValue(valueOf(text, length, target.oid)); return;
-    default: column.appendUtf8(text, length); return;
+    case kBytea:
+        column.appendValue(valueOf(text, length, target.oid));
+        return;
+    default:
+        column.appendUtf8(text, length);
+        return;
     }
 }
 
-} // namespace
+}  // namespace
 
 QByteArray PgPlaceholders(const QString &sql, int &count)
 {
@@ -362,7 +386,7 @@ private:
     const SqlLimits limits_;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<EngineConnection> ConnectPg(const QSqlDatabase &db, const SqlLimits &limits, QString &failure)
 {

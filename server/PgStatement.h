@@ -7,8 +7,8 @@
 // from where they stand), bytes in binary form as bytea.
 
 #include "SqlEngine.h"
-#include "server/SqlValues.h"
 #include "data/AppServer.h"
+#include "server/SqlValues.h"
 
 #include <QVariantList>
 

@@ -38,7 +38,7 @@ const SqlEngineTraits kPostgreSql{
     .connect = ConnectPg,
 };
 
-} // namespace
+}  // namespace
 
 const SqlEngineTraits &SqlEngineTraitsOf(SqlEngine engine)
 {

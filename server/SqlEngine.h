@@ -41,9 +41,9 @@ public:
 
 struct SqlEngineTraits {
     SqlEngine engine;
-    QStringView protocol;        // as a sign-on names it, in any case
-    QStringView name;            // as messages name it
-    QStringView driver;          // Qt SQL's driver
+    QStringView protocol;  // as a sign-on names it, in any case
+    QStringView name;      // as messages name it
+    QStringView driver;    // Qt SQL's driver
     QStringView connectOptions;
     // The database is a file that the alias names (SQLite), rather than a
     // database on a server reached by host, port, role and password.

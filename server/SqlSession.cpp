@@ -1,8 +1,8 @@
 #include "server/SqlSession.h"
 
 #include "SqlEngine.h"
-#include "server/SqlValues.h"
 #include "rtl/Exceptions.h"
+#include "server/SqlValues.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -70,7 +70,7 @@ void checkDatabaseFile(const QString &name)
                 .arg(name, create));
 }
 
-} // namespace
+}  // namespace
 
 SqlEngine SqlEngineOf(const SignOn &signOn)
 {
@@ -80,7 +80,8 @@ SqlEngine SqlEngineOf(const SignOn &signOn)
     for (const SqlEngine engine : {SqlEngine::SQLite, SqlEngine::PostgreSQL})
         if (protocol.compare(SqlEngineTraitsOf(engine).protocol, Qt::CaseInsensitive) == 0)
             return engine;
-    throw EConnectionError(QStringLiteral("Unknown database protocol \"%1\": expected SQLITE or POSTGRESQL").arg(protocol));
+    throw EConnectionError(
+        QStringLiteral("Unknown database protocol \"%1\": expected SQLITE or POSTGRESQL").arg(protocol));
 }
 
 SqlSession::SqlSession(const SignOn &signOn, Open mode, const SqlLimits &limits)

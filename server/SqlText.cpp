@@ -39,8 +39,8 @@ BoundStatement BindParams(const MarkedStatement &statement, const QVector<ParamD
         bool ok = true;
         const QVariant value = ToFieldValue(param->value, param->type, &ok);
         if (!ok)
-            throw EDatabaseError(
-                QStringLiteral("Parameter %1: \"%2\" does not convert to its type").arg(param->name, param->value.toString()));
+            throw EDatabaseError(QStringLiteral("Parameter %1: \"%2\" does not convert to its type")
+                                     .arg(param->name, param->value.toString()));
         bound.values << value;
     }
     return bound;

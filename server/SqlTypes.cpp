@@ -53,11 +53,12 @@ QDateTime parseDateTime(const QVariant &value)
     return dt;
 }
 
-} // namespace
+}  // namespace
 
 ColumnData ColumnFromDeclaredType(const QString &name, const QString &declared)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^\s*([a-z][a-z0-9_ ]*?)\s*(?:\(\s*(\d+)\s*(?:,\s*\d+\s*)?\))?\s*$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*([a-z][a-z0-9_ ]*?)\s*(?:\(\s*(\d+)\s*(?:,\s*\d+\s*)?\))?\s*$)"));
     ColumnData column{name, ftUnknown, 0};
     const QRegularExpressionMatch m = pattern.match(declared.toLower());
     if (!m.hasMatch())
@@ -94,10 +95,16 @@ ColumnData ColumnFromPgType(const QString &name, int typeId, int length)
 {
     ColumnData column{name, ftUnknown, 0};
     switch (typeId) {
-    case PgInt2: column.type = ftSmallint; break;
-    case PgInt4: column.type = ftInteger; break;
+    case PgInt2:
+        column.type = ftSmallint;
+        break;
+    case PgInt4:
+        column.type = ftInteger;
+        break;
     case PgInt8:
-    case PgOid: column.type = ftLargeint; break;
+    case PgOid:
+        column.type = ftLargeint;
+        break;
     case PgBpchar:
     case PgChar:
         column.type = ftFixedChar;
@@ -111,12 +118,20 @@ ColumnData ColumnFromPgType(const QString &name, int typeId, int length)
         break;
     case PgTimestamp:
     case PgTimestampTz:
-    case PgDate: column.type = ftDateTime; break;
-    case PgBytea: column.type = ftBlob; break;
+    case PgDate:
+        column.type = ftDateTime;
+        break;
+    case PgBytea:
+        column.type = ftBlob;
+        break;
     case PgFloat4:
     case PgFloat8:
-    case PgNumeric: column.type = ftFloat; break;
-    case PgBool: column.type = ftBoolean; break;
+    case PgNumeric:
+        column.type = ftFloat;
+        break;
+    case PgBool:
+        column.type = ftBoolean;
+        break;
     default:
         // Any other type travels as its text.
         column.type = ftString;
@@ -144,15 +159,25 @@ void SettleColumn(ColumnData &column, QVariantList &values)
             case QMetaType::ULongLong: {
                 const qlonglong n = v.toLongLong();
                 t = n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max() ? ftInteger
-                                                                                                      : ftLargeint;
+                                                                                                       : ftLargeint;
                 break;
             }
             case QMetaType::Double:
-            case QMetaType::Float: t = ftFloat; break;
-            case QMetaType::Bool: t = ftBoolean; break;
-            case QMetaType::QByteArray: t = ftBlob; break;
-            case QMetaType::QDateTime: t = ftDateTime; break;
-            default: t = ftString; break;
+            case QMetaType::Float:
+                t = ftFloat;
+                break;
+            case QMetaType::Bool:
+                t = ftBoolean;
+                break;
+            case QMetaType::QByteArray:
+                t = ftBlob;
+                break;
+            case QMetaType::QDateTime:
+                t = ftDateTime;
+                break;
+            default:
+                t = ftString;
+                break;
             }
             if (seen == ftUnknown || seen == t)
                 seen = t;
@@ -190,17 +215,24 @@ bool settled(const QVariant &value, TFieldType type)
     const int id = value.typeId();
     switch (type) {
     case ftSmallint:
-    case ftInteger: return id == QMetaType::Int;
-    case ftLargeint: return id == QMetaType::LongLong;
-    case ftFloat: return id == QMetaType::Double;
-    case ftBoolean: return id == QMetaType::Bool;
+    case ftInteger:
+        return id == QMetaType::Int;
+    case ftLargeint:
+        return id == QMetaType::LongLong;
+    case ftFloat:
+        return id == QMetaType::Double;
+    case ftBoolean:
+        return id == QMetaType::Bool;
     case ftString:
-    case ftFixedChar: return id == QMetaType::QString;
+    case ftFixedChar:
+        return id == QMetaType::QString;
     case ftDateTime:
         return id == QMetaType::QDateTime && static_cast<const QDateTime *>(value.constData())->isValid();
     case ftBlob:
-    case ftGraphic: return id == QMetaType::QByteArray;
-    case ftUnknown: return true;
+    case ftGraphic:
+        return id == QMetaType::QByteArray;
+    case ftUnknown:
+        return true;
     }
     return false;
 }
@@ -217,7 +249,7 @@ bool narrowInteger(const QVariant &value, TFieldType type, int &result)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void SettleValue(QVariant &value, TFieldType type)
 {
@@ -263,10 +295,16 @@ QVariant ToFieldValue(const QVariant &value, TFieldType type, bool *ok)
         result = n;
         break;
     }
-    case ftFloat: result = value.toDouble(&converted); break;
-    case ftBoolean: result = value.toBool(); break;
+    case ftFloat:
+        result = value.toDouble(&converted);
+        break;
+    case ftBoolean:
+        result = value.toBool();
+        break;
     case ftString:
-    case ftFixedChar: result = value.toString(); break;
+    case ftFixedChar:
+        result = value.toString();
+        break;
     case ftDateTime: {
         const QDateTime dt = parseDateTime(value);
         converted = dt.isValid();
@@ -274,8 +312,12 @@ QVariant ToFieldValue(const QVariant &value, TFieldType type, bool *ok)
         break;
     }
     case ftBlob:
-    case ftGraphic: result = value.toByteArray(); break;
-    case ftUnknown: result = value; break;
+    case ftGraphic:
+        result = value.toByteArray();
+        break;
+    case ftUnknown:
+        result = value;
+        break;
     }
     if (!converted) {
         if (ok)

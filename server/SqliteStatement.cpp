@@ -5,8 +5,8 @@
 #include "rtl/Exceptions.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -49,14 +49,21 @@ int bindSqlite(sqlite3_stmt *statement, int index, const QVariant &value)
         return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
     }
     case QMetaType::Int:
-    case QMetaType::Bool: return sqlite3_bind_int(statement, index, value.toInt());
-    case QMetaType::Double: return sqlite3_bind_double(statement, index, value.toDouble());
+    case QMetaType::Bool:
+        return sqlite3_bind_int(statement, index, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, index, value.toDouble());
     case QMetaType::UInt:
-    case QMetaType::LongLong: return sqlite3_bind_int64(statement, index, value.toLongLong());
-    case QMetaType::QDateTime: return bindText(statement, index, value.toDateTime().toString(Qt::ISODateWithMs));
-    case QMetaType::QTime: return bindText(statement, index, value.toTime().toString(u"hh:mm:ss.zzz"));
-    case QMetaType::QString: return bindText(statement, index, *static_cast<const QString *>(value.constData()));
-    default: return bindText(statement, index, value.toString());
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    case QMetaType::QDateTime:
+        return bindText(statement, index, value.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime:
+        return bindText(statement, index, value.toTime().toString(u"hh:mm:ss.zzz"));
+    case QMetaType::QString:
+        return bindText(statement, index, *static_cast<const QString *>(value.constData()));
+    default:
+        return bindText(statement, index, value.toString());
     }
 }
 
@@ -257,7 +264,7 @@ private:
     std::unique_ptr<SqliteStatements> statements_;  // the reading statements prepared
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<EngineConnection> ConnectSqlite(const QSqlDatabase &db, const SqlLimits &limits, QString &failure)
 {

@@ -1,13 +1,13 @@
 #include "server/ZGnOsgar.h"
 
 #include "ModuleStatements.h"
-#include "server/SqlSession.h"
-#include "server/SqlText.h"
 #include "SqlTypes.h"
 #include "ZGnOsgarIdentity.h"
 #include "rtl/Classes.h"
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
+#include "server/SqlSession.h"
+#include "server/SqlText.h"
 
 #include <limits>
 
@@ -47,14 +47,13 @@ const Provider &findProvider(const QString &name)
 }
 
 // The level definition of one node, for the name of its level.
-const QString kNivelesQuery = QStringLiteral(
-    "SELECT COD_ARBO, IDE_ARBO, NUM_NIVE, COD_NIVE, NOM_NIVE\r\n"
-    "FROM gn_nivel\r\n"
-    "WHERE cod_empr = :PCODEMPR\r\n"
-    "  AND cod_arbo = :PCODARBO\r\n"
-    "  AND ide_arbo = :PIDEARBO\r\n"
-    "  AND cod_nive = :PCODNIVE\r\n"
-    "  AND num_nive = :PNUMNIVE\r\n");
+const QString kNivelesQuery = QStringLiteral("SELECT COD_ARBO, IDE_ARBO, NUM_NIVE, COD_NIVE, NOM_NIVE\r\n"
+                                             "FROM gn_nivel\r\n"
+                                             "WHERE cod_empr = :PCODEMPR\r\n"
+                                             "  AND cod_arbo = :PCODARBO\r\n"
+                                             "  AND ide_arbo = :PIDEARBO\r\n"
+                                             "  AND cod_nive = :PCODNIVE\r\n"
+                                             "  AND num_nive = :PNUMNIVE\r\n");
 
 // The table that DtsPGnferul changes, as the server knows it: only these
 // names ever reach the statements it builds.
@@ -67,17 +66,10 @@ struct TableColumn {
 
 const QStringView kChangedTable = u"gn_osgar";
 const TableColumn kGnOsgar[] = {
-    {u"cod_empr", ftSmallint, 0, true},
-    {u"rmt_osgar", ftInteger, 0, true},
-    {u"cod_arbo", ftSmallint, 0, false},
-    {u"ide_arbo", ftFixedChar, 2, false},
-    {u"num_nive", ftSmallint, 0, false},
-    {u"cod_nive", ftSmallint, 0, false},
-    {u"ide_nive", ftInteger, 0, false},
-    {u"rmt_ante", ftInteger, 0, false},
-    {u"act_usua", ftString, 8, false},
-    {u"act_hora", ftDateTime, 0, false},
-    {u"act_esta", ftString, 1, false},
+    {u"cod_empr", ftSmallint, 0, true},   {u"rmt_osgar", ftInteger, 0, true},  {u"cod_arbo", ftSmallint, 0, false},
+    {u"ide_arbo", ftFixedChar, 2, false}, {u"num_nive", ftSmallint, 0, false}, {u"cod_nive", ftSmallint, 0, false},
+    {u"ide_nive", ftInteger, 0, false},   {u"rmt_ante", ftInteger, 0, false},  {u"act_usua", ftString, 8, false},
+    {u"act_hora", ftDateTime, 0, false},  {u"act_esta", ftString, 1, false},
 };
 
 const TableColumn &findColumn(const QString &name)
@@ -110,7 +102,7 @@ QVariant columnValue(const TableColumn &column, const QVariant &value)
 
 const QString kNotFound = QStringLiteral("Record not found or changed by another user");
 
-} // namespace
+}  // namespace
 
 ZGnOsgarDmr::ZGnOsgarDmr(const SignOn &signOn)
     : session_(std::make_unique<SqlSession>(signOn, SqlSession::Open::Existing))
@@ -206,7 +198,8 @@ void ZGnOsgarDmr::ApplyUpdate(const UpdateRequest &request)
         }
         if (names.isEmpty())
             throw EDatabaseError(QStringLiteral("The new row holds no field"));
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(kChangedTable, names.join(u", "), marks.join(u", "));
+        sql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(kChangedTable, names.join(u", "), marks.join(u", "));
         break;
     }
     case UpdateKind::Modify: {
@@ -268,10 +261,9 @@ void ZGnOsgarDmr::Invoke(const QString &method, QVariantList &args)
 
 void RegisterZGnOsgarServer()
 {
-    ServerRegistry::Register(QString::fromUtf16(ZGNOSGAR_SERVER_NAME), QString::fromUtf16(ZGNOSGAR_SERVER_GUID),
-                             [](const SignOn &signOn) -> std::unique_ptr<IAppServer> {
-                                 return std::make_unique<ZGnOsgarDmr>(signOn);
-                             });
+    ServerRegistry::Register(
+        QString::fromUtf16(ZGNOSGAR_SERVER_NAME), QString::fromUtf16(ZGNOSGAR_SERVER_GUID),
+        [](const SignOn &signOn) -> std::unique_ptr<IAppServer> { return std::make_unique<ZGnOsgarDmr>(signOn); });
 }
 
 namespace {

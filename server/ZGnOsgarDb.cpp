@@ -1,9 +1,9 @@
 #include "server/ZGnOsgarDb.h"
 
 #include "SqlEngine.h"
+#include "rtl/Exceptions.h"
 #include "server/DemoData.h"
 #include "server/SqlSession.h"
-#include "rtl/Exceptions.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,7 +104,8 @@ QString quotedDatabaseName(const QString &name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
     if (!plain.match(name).hasMatch())
-        throw EDatabaseError(QStringLiteral("Invalid database name \"%1\": use letters, digits and underscores").arg(name));
+        throw EDatabaseError(
+            QStringLiteral("Invalid database name \"%1\": use letters, digits and underscores").arg(name));
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
@@ -114,8 +115,8 @@ std::optional<bool> pgDatabaseListed(const SignOn &signOn)
 {
     try {
         SqlSession maintenance(withDatabase(signOn, QStringLiteral("postgres")), SqlSession::Open::Existing);
-        const DataPacket answer = maintenance.Select(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"),
-                                                     {signOn.alias.trimmed()});
+        const DataPacket answer = maintenance.Select(
+            QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"), {signOn.alias.trimmed()});
         return answer.values[0].value(0).toInt() > 0;
     } catch (const EDatabaseError &) {
         return std::nullopt;
@@ -158,7 +159,8 @@ void createFile(const SignOn &signOn, bool demo, bool force)
     if (!QDir().mkpath(info.absolutePath()))
         throw EDatabaseError(QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
 
-    const QString part = QStringLiteral("%1.part-%2").arg(target).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    const QString part =
+        QStringLiteral("%1.part-%2").arg(target).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     struct RemovePart {
         QString path;
         ~RemovePart()
@@ -179,7 +181,7 @@ void createFile(const SignOn &signOn, bool demo, bool force)
     removePart.path.clear();
 }
 
-} // namespace
+}  // namespace
 
 void CreateDatabase(const SignOn &signOn, bool demo, bool force)
 {

@@ -7,7 +7,7 @@ namespace {
 
 const char kKey[] = "window/geometry";
 
-} // namespace
+}  // namespace
 
 void RestoreWindowPlace(QWidget &window, const QSettings &settings)
 {

@@ -5,16 +5,16 @@
 // module before it exits. The application server runs in this process.
 
 #include "CGnosgar.h"
-#include "tools/DatabaseOptions.h"
-#include "zembal-host/QtTranslations.h"
 #include "ScriptedReport.h"
 #include "ZFundarPk/Ufundar.h"
-#include "zembal-host/WindowPlace.h"
-#include "server/ZGnOsgar.h"
-#include "server/ZGnOsgarDb.h"
 #include "forms/Application.h"
 #include "forms/Dialogs.h"
 #include "rtl/Exceptions.h"
+#include "server/ZGnOsgar.h"
+#include "server/ZGnOsgarDb.h"
+#include "tools/DatabaseOptions.h"
+#include "zembal-host/QtTranslations.h"
+#include "zembal-host/WindowPlace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,42 +32,50 @@ namespace {
 // The host's options: the database options (zgnosgar-db's too), then its own.
 const Program &program()
 {
-    static const Program p = DatabaseProgram({
-        .name = QStringLiteral("zembal-host"),
-        .usage = QStringLiteral("Usage: zembal-host [USER [COMPANY [PERMISSIONS]]] [options]"),
-        .about = QStringLiteral(
-            "Loads libCGnosgar.so and starts the level association module in a window of its own; it needs a "
-            "display.\n"
-            "USER is the user code (default ADMIN), COMPANY the code of the company to start on (default: the "
-            "company marked as default), PERMISSIONS the user's permission letters: an N at --permission-position "
-            "+ 1 or + 2 refuses adding levels. They come before any option: the module reads the permission "
-            "letters from the third argument of the command line.\n"
-            "Without --database the program works on the demo database demo.db in the user's data folder, "
-            "created on its first run; on PostgreSQL on the database zembal. A PostgreSQL database that does not "
-            "exist is created with the demo data."),
-        .options = {
-            {.name = QStringLiteral("params"), .value = QStringLiteral("TEXT"),
-             .help = QStringLiteral("The module's free parameter text: tree identifier, program name, caption"),
-             .defaultValue = QStringLiteral("CC GNOSGAR \"Asociación de Niveles\"")},
-            {.name = QStringLiteral("user-type"), .value = QStringLiteral("TEXT"),
-             .help = QStringLiteral("User type text")},
-            {.name = QStringLiteral("permission-position"), .value = QStringLiteral("N"),
-             .help = QStringLiteral("Position just before the two permission letters"),
-             .defaultValue = QStringLiteral("0")},
-            {.name = QStringLiteral("audit"), .help = QStringLiteral("Print the audit columns in reports")},
-            {.name = QStringLiteral("module"), .value = QStringLiteral("PATH"),
-             .help = QStringLiteral("Path of the module library (default: libCGnosgar.so in the lib folder beside the "
-                                    "program's)")},
-            {.name = QStringLiteral("tree"), .value = QStringLiteral("CODE"),
-             .help = QStringLiteral("Once the window shows, choose the start company's tree of that code, as a pick in "
-                                    "the tree list does")},
-            {.name = QStringLiteral("print-to"), .value = QStringLiteral("FILE.pdf"),
-             .help = QStringLiteral("Then print the level association report of the chosen tree into the PDF file "
-                                    "FILE.pdf, as the print button does, and exit; when the report cannot be printed, "
-                                    "say why and exit with status 1")},
-            {.name = QStringLiteral("grab"), .value = QStringLiteral("FILE"),
-             .help = QStringLiteral("Save a picture of the window to FILE once it shows, then exit")},
-        }});
+    static const Program p = DatabaseProgram(
+        {.name = QStringLiteral("zembal-host"),
+         .usage = QStringLiteral("Usage: zembal-host [USER [COMPANY [PERMISSIONS]]] [options]"),
+         .about = QStringLiteral(
+             "Loads libCGnosgar.so and starts the level association module in a window of its own; it needs a "
+             "display.\n"
+             "USER is the user code (default ADMIN), COMPANY the code of the company to start on (default: the "
+             "company marked as default), PERMISSIONS the user's permission letters: an N at --permission-position "
+             "+ 1 or + 2 refuses adding levels. They come before any option: the module reads the permission "
+             "letters from the third argument of the command line.\n"
+             "Without --database the program works on the demo database demo.db in the user's data folder, "
+             "created on its first run; on PostgreSQL on the database zembal. A PostgreSQL database that does not "
+             "exist is created with the demo data."),
+         .options = {
+             {.name = QStringLiteral("params"),
+              .value = QStringLiteral("TEXT"),
+              .help = QStringLiteral("The module's free parameter text: tree identifier, program name, caption"),
+              .defaultValue = QStringLiteral("CC GNOSGAR \"Asociación de Niveles\"")},
+             {.name = QStringLiteral("user-type"),
+              .value = QStringLiteral("TEXT"),
+              .help = QStringLiteral("User type text")},
+             {.name = QStringLiteral("permission-position"),
+              .value = QStringLiteral("N"),
+              .help = QStringLiteral("Position just before the two permission letters"),
+              .defaultValue = QStringLiteral("0")},
+             {.name = QStringLiteral("audit"), .help = QStringLiteral("Print the audit columns in reports")},
+             {.name = QStringLiteral("module"),
+              .value = QStringLiteral("PATH"),
+              .help = QStringLiteral("Path of the module library (default: libCGnosgar.so in the lib folder beside the "
+                                     "program's)")},
+             {.name = QStringLiteral("tree"),
+              .value = QStringLiteral("CODE"),
+              .help =
+                  QStringLiteral("Once the window shows, choose the start company's tree of that code, as a pick in "
+                                 "the tree list does")},
+             {.name = QStringLiteral("print-to"),
+              .value = QStringLiteral("FILE.pdf"),
+              .help = QStringLiteral("Then print the level association report of the chosen tree into the PDF file "
+                                     "FILE.pdf, as the print button does, and exit; when the report cannot be printed, "
+                                     "say why and exit with status 1")},
+             {.name = QStringLiteral("grab"),
+              .value = QStringLiteral("FILE"),
+              .help = QStringLiteral("Save a picture of the window to FILE once it shows, then exit")},
+         }});
     return p;
 }
 
@@ -138,11 +146,11 @@ const char16_t *w(const QString &s)
 
 bool haveDisplay()
 {
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -170,9 +178,8 @@ int main(int argc, char **argv)
     if (!ReadDatabaseOptions(line, signOn, problem))
         return program().Mistake(problem);
     if (!haveDisplay()) {
-        std::fprintf(stderr,
-                     "zembal-host: no display. Run it in a graphical session (DISPLAY or WAYLAND_DISPLAY),\n"
-                     "or without a screen with QT_QPA_PLATFORM=offscreen.\n");
+        std::fprintf(stderr, "zembal-host: no display. Run it in a graphical session (DISPLAY or WAYLAND_DISPLAY),\n"
+                             "or without a screen with QT_QPA_PLATFORM=offscreen.\n");
         return 2;
     }
 
@@ -205,9 +212,10 @@ int main(int argc, char **argv)
     gSmPosTipUs = int16_t(pos);
     gBoUsuaAudi = line.IsSet(QStringLiteral("audit"));
 
-    const QString modulePath = line.IsSet(QStringLiteral("module"))
-        ? line.Value(QStringLiteral("module"))
-        : QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("../lib/libCGnosgar.so"));
+    const QString modulePath =
+        line.IsSet(QStringLiteral("module"))
+            ? line.Value(QStringLiteral("module"))
+            : QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("../lib/libCGnosgar.so"));
     Module lib;
     QString error;
     if (!lib.open(modulePath, error)) {
@@ -219,9 +227,9 @@ int main(int argc, char **argv)
     ZHWND formHandle = 0;
     const QString params = line.Value(QStringLiteral("params"));
     try {
-        formHandle = lib.load(ZHWND(host.winId()), w(signOn.protocol), w(signOn.alias), w(signOn.server),
-                              w(signOn.user), w(signOn.password), w(gStCodiEmpr), w(params),
-                              w(QStringLiteral("1.0;2026-12-27")));
+        formHandle =
+            lib.load(ZHWND(host.winId()), w(signOn.protocol), w(signOn.alias), w(signOn.server), w(signOn.user),
+                     w(signOn.password), w(gStCodiEmpr), w(params), w(QStringLiteral("1.0;2026-12-27")));
     } catch (const std::exception &e) {
         tell(QStringLiteral("the module did not start: %1").arg(ExceptionMessage(e)));
         lib.unload();

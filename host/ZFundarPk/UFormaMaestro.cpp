@@ -29,10 +29,9 @@ QString nombreMotor(const QString &protocol)
     return Trim(protocol);
 }
 
-} // namespace
+}  // namespace
 
-TfrmFormaMaestro::TfrmFormaMaestro(TComponent *owner)
-    : TForm(owner), ui_(std::make_unique<Ui::TfrmFormaMaestro>())
+TfrmFormaMaestro::TfrmFormaMaestro(TComponent *owner) : TForm(owner), ui_(std::make_unique<Ui::TfrmFormaMaestro>())
 {
     ui_->setupUi(this);
     GridPanel1 = ui_->GridPanel1;
@@ -122,14 +121,26 @@ TfrmFormaMaestro::TfrmFormaMaestro(TComponent *owner)
     for (const QString &line : kSqlEmpresas)
         CdsGnEmpre->SQL().Add(line);
     CdsGnEmpre->DefineFields({
-        {.name = QStringLiteral("COD_EMPR"), .type = ftSmallint, .displayLabel = QStringLiteral("Código"),
-         .providerFlags = pfInUpdate | pfInWhere | pfInKey, .objectName = QStringLiteral("CdsGnEmpreCOD_EMPR")},
-        {.name = QStringLiteral("NOM_EMPR"), .type = ftString, .size = 100, .displayLabel = QStringLiteral("Empresa"),
+        {.name = QStringLiteral("COD_EMPR"),
+         .type = ftSmallint,
+         .displayLabel = QStringLiteral("Código"),
+         .providerFlags = pfInUpdate | pfInWhere | pfInKey,
+         .objectName = QStringLiteral("CdsGnEmpreCOD_EMPR")},
+        {.name = QStringLiteral("NOM_EMPR"),
+         .type = ftString,
+         .size = 100,
+         .displayLabel = QStringLiteral("Empresa"),
          .objectName = QStringLiteral("CdsGnEmpreNOM_EMPR")},
-        {.name = QStringLiteral("NIT_EMPR"), .type = ftString, .size = 20, .displayLabel = QStringLiteral("NIT"),
+        {.name = QStringLiteral("NIT_EMPR"),
+         .type = ftString,
+         .size = 20,
+         .displayLabel = QStringLiteral("NIT"),
          .objectName = QStringLiteral("CdsGnEmpreNIT_EMPR")},
-        {.name = QStringLiteral("EMP_DEFA"), .type = ftString, .size = 1,
-         .displayLabel = QStringLiteral("Por Defecto"), .objectName = QStringLiteral("CdsGnEmpreEMP_DEFA")},
+        {.name = QStringLiteral("EMP_DEFA"),
+         .type = ftString,
+         .size = 1,
+         .displayLabel = QStringLiteral("Por Defecto"),
+         .objectName = QStringLiteral("CdsGnEmpreEMP_DEFA")},
     });
     CdsGnEmpreCOD_EMPR = CdsGnEmpre->FieldByName(QStringLiteral("COD_EMPR"));
     CdsGnEmpreNOM_EMPR = CdsGnEmpre->FieldByName(QStringLiteral("NOM_EMPR"));

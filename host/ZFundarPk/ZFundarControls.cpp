@@ -68,10 +68,18 @@ void TZNavegador::BtnClick(TNavigateBtn button)
         return;
     TDataSet *ds = link_.DataSet();
     switch (button) {
-    case nbFirst: ds->First(); break;
-    case nbPrior: ds->Prior(); break;
-    case nbNext: ds->Next(); break;
-    case nbLast: ds->Last(); break;
+    case nbFirst:
+        ds->First();
+        break;
+    case nbPrior:
+        ds->Prior();
+        break;
+    case nbNext:
+        ds->Next();
+        break;
+    case nbLast:
+        ds->Last();
+        break;
     }
     if (OnClick)
         OnClick(this, button);
@@ -129,8 +137,6 @@ void TZComboBox::Change()
         OnChange(this);
 }
 
-TZNotas::TZNotas(QObject *parent) : QObject(parent)
-{
-}
+TZNotas::TZNotas(QObject *parent) : QObject(parent) {}
 
 TZNotas::~TZNotas() = default;

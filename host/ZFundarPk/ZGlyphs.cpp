@@ -33,7 +33,7 @@ void page(QPainter &p, const QRectF &r)
         p.drawLine(QPointF(r.left() + 2, y), QPointF(r.right() - 2, y));
 }
 
-} // namespace
+}  // namespace
 
 QPixmap ZGlyphPixmap(ZGlyph glyph)
 {

@@ -117,4 +117,4 @@ private:
     uint32_t stamp_ = 1;
 };
 
-} // namespace zembalctl
+}  // namespace zembalctl

@@ -27,8 +27,8 @@ bool isNumber(TFieldType type)
 
 bool canFilter(const TField *field)
 {
-    return field->Visible() && field->FieldKind() == fkData && field->DataType() != ftBlob &&
-           field->DataType() != ftGraphic;
+    return field->Visible() && field->FieldKind() == fkData && field->DataType() != ftBlob
+           && field->DataType() != ftGraphic;
 }
 
 // A number as the filter reads it: digits with an optional point (a comma
@@ -51,7 +51,7 @@ QString quoted(const QString &text)
     return u'\'' + doubled + u'\'';
 }
 
-} // namespace
+}  // namespace
 
 TZMDBQbe::TZMDBQbe(QWidget *parent) : TPanel(parent)
 {

@@ -217,7 +217,7 @@ private:
     std::vector<std::pair<TTreeNode *, int32_t>> work_;
 };
 
-} // namespace
+}  // namespace
 
 struct TZMDBTree::KeyMap : FlatTable<TTreeNode *> {};
 

@@ -1,8 +1,6 @@
 #include "ZembalCtl/Zinfoayuda.h"
 
-TZInfoAyuda::TZInfoAyuda(QObject *parent) : QObject(parent)
-{
-}
+TZInfoAyuda::TZInfoAyuda(QObject *parent) : QObject(parent) {}
 
 TZInfoAyuda::~TZInfoAyuda() = default;
 

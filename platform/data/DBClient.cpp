@@ -52,7 +52,8 @@ IAppServer &TClientDataSet::server()
     if (!remoteServer_)
         DatabaseError(QStringLiteral("No remote server"));
     if (!remoteServer_->Connected()) {
-        const QString name = remoteServer_->objectName().isEmpty() ? QStringLiteral("connection") : remoteServer_->objectName();
+        const QString name =
+            remoteServer_->objectName().isEmpty() ? QStringLiteral("connection") : remoteServer_->objectName();
         throw EConnectionError(
             dbnames::WithOwner(this, QStringLiteral("The remote server %1 is not connected").arg(name)));
     }

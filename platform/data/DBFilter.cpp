@@ -578,7 +578,8 @@ private:
         advance();
         Operand right = parseOperand();
         if (left.isField == right.isField)
-            throw FilterError{QStringLiteral("a comparison needs one field and one constant at position %1").arg(at + 1)};
+            throw FilterError{
+                QStringLiteral("a comparison needs one field and one constant at position %1").arg(at + 1)};
         const Operand &field = left.isField ? left : right;
         const Operand &value = left.isField ? right : left;
         n->kind = Node::Compare;

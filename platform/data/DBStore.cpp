@@ -37,8 +37,7 @@ struct Column::Index {
     std::vector<int> nulls;
 };
 
-Column::Column(TFieldType type)
-    : type_(type), storage_(dbvalues::StorageOf(type)), wide_(type == ftLargeint)
+Column::Column(TFieldType type) : type_(type), storage_(dbvalues::StorageOf(type)), wide_(type == ftLargeint)
 {
     if (storage_ == Storage::Text)
         texts_.emplace_back();
@@ -51,8 +50,7 @@ Column::Column(const Column &other)
     : type_(other.type_), storage_(other.storage_), wide_(other.wide_), size_(other.size_), nulls_(other.nulls_),
       ints_(other.ints_), wideInts_(other.wideInts_), floats_(other.floats_), codes_(other.codes_),
       texts_(other.texts_), recent_(other.recent_), dates_(other.dates_), bytes_(other.bytes_)
-{
-}
+{}
 
 Column &Column::operator=(const Column &other)
 {

@@ -201,8 +201,8 @@ bool ParseDateTime(const QString &text, QDateTime &result)
 {
     const QString t = text.trimmed();
     static const char *const formats[] = {
-        "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm:ss.zzz",
-        "yyyy-MM-ddTHH:mm:ss",     "yyyy-MM-ddTHH:mm",
+        "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
+        "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-ddTHH:mm",
     };
     for (const char *f : formats) {
         result = QDateTime::fromString(t, QString::fromLatin1(f));
@@ -303,10 +303,11 @@ TFieldType TypeOfValue(const QVariant &value)
     switch (kindOf(value)) {
     case Kind::Integer: {
         const qlonglong i = value.toLongLong();
-        if (value.typeId() == QMetaType::Short || value.typeId() == QMetaType::UChar || value.typeId() == QMetaType::SChar)
+        if (value.typeId() == QMetaType::Short || value.typeId() == QMetaType::UChar
+            || value.typeId() == QMetaType::SChar)
             return ftSmallint;
         return i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max() ? ftInteger
-                                                                                                   : ftLargeint;
+                                                                                                    : ftLargeint;
     }
     case Kind::Real:
         return ftFloat;

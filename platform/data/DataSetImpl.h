@@ -43,10 +43,10 @@ struct TDataSet::Impl {
     bool bof = true;
     bool eof = true;
     TDataSetState state = dsInactive;
-    quint64 generation = 0;    // changes whenever rows are added, removed or reloaded
+    quint64 generation = 0;  // changes whenever rows are added, removed or reloaded
 
-    QVariantList buffer;       // edit or insert values, by column
-    QVariantList bufferCalc;   // calculated values of the buffer
+    QVariantList buffer;      // edit or insert values, by column
+    QVariantList bufferCalc;  // calculated values of the buffer
     bool modified = false;
     int cursorBeforeAppend = -1;
 

@@ -25,12 +25,10 @@ void TDataSet::Impl::checkAnswer(const DataPacket &packet) const
         const ColumnData &col = packet.columns[c];
         const Column &values = packet.values[size_t(c)];
         if (col.type <= ftUnknown || col.type > kLastFieldType)
-            error(QStringLiteral("Column '%1' of the answer has an unknown type (%2)")
-                      .arg(col.name)
-                      .arg(int(col.type)));
+            error(
+                QStringLiteral("Column '%1' of the answer has an unknown type (%2)").arg(col.name).arg(int(col.type)));
         if (values.type() != col.type)
-            error(QStringLiteral("Column '%1' of the answer holds values of another type than its own")
-                      .arg(col.name));
+            error(QStringLiteral("Column '%1' of the answer holds values of another type than its own").arg(col.name));
         if (values.size() != packet.rowCount)
             error(QStringLiteral("Column '%1' of the answer has %2 values for %3 rows")
                       .arg(col.name)

@@ -97,8 +97,8 @@ QVariant TDataSet::Impl::lookupValue(const Ctx &ctx, const TField *f)
             return QVariant();
         keys << v;
     }
-    const QVariant found = source->Lookup(f->def_.lookupKeyFields, keys.size() == 1 ? keys[0] : QVariant(keys),
-                                          f->def_.lookupResultField);
+    const QVariant found =
+        source->Lookup(f->def_.lookupKeyFields, keys.size() == 1 ? keys[0] : QVariant(keys), f->def_.lookupResultField);
     QVariant out;
     return dbvalues::TryCoerce(found, f->type_, out) ? out : QVariant();
 }
@@ -238,7 +238,8 @@ QVariant TDataSet::RowValue(int row, const TField *field)
 void TDataSet::checkRows(const TField *field, int first, int count) const
 {
     if (!field || field->DataSet() != this)
-        DatabaseError(QStringLiteral("Field '%1' is not a field of this dataset").arg(field ? field->FieldName() : QString()));
+        DatabaseError(
+            QStringLiteral("Field '%1' is not a field of this dataset").arg(field ? field->FieldName() : QString()));
     if (first < 0 || first >= RowCount())
         DatabaseError(QStringLiteral("Row %1 out of range").arg(first));
     if (first + count > RowCount())

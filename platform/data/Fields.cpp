@@ -16,8 +16,7 @@ using dbvalues::Storage;
 
 TField::TField(TDataSet *dataSet, TFieldDef def, TFieldType type, int index)
     : dataSet_(dataSet), def_(std::move(def)), type_(type), index_(index), lookupDataSet_(def_.lookupDataSet)
-{
-}
+{}
 
 QString TField::DisplayLabel() const
 {
@@ -84,7 +83,8 @@ void TField::SetAsInteger(int32_t value)
 int64_t TField::AsLargeInt() const
 {
     int row = 0;
-    if (const Column *c = dataSet_->d->rowColumn(this, row); c && c->storage() == Storage::Int && c->type() != ftBoolean)
+    if (const Column *c = dataSet_->d->rowColumn(this, row);
+        c && c->storage() == Storage::Int && c->type() != ftBoolean)
         return c->isNull(row) ? 0 : c->intAt(row);
     const QVariant v = Value();
     if (v.isNull())

@@ -13,8 +13,7 @@ using dbvalues::Storage;
 
 TParam::TParam(QString name, TFieldType type, TParamType paramType)
     : name_(std::move(name)), type_(type), paramType_(paramType)
-{
-}
+{}
 
 void TParam::SetDataType(TFieldType type)
 {

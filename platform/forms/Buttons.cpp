@@ -26,11 +26,9 @@ QIcon GlyphIcon(const QPixmap &glyph, int numGlyphs)
     return icon;
 }
 
-} // namespace zforms
+}  // namespace zforms
 
-TBitBtn::TBitBtn(QWidget *parent) : TButton(parent)
-{
-}
+TBitBtn::TBitBtn(QWidget *parent) : TButton(parent) {}
 
 TBitBtn::~TBitBtn() = default;
 

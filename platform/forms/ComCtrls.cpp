@@ -170,7 +170,7 @@ private:
     TTreeView &tree_;
 };
 
-} // namespace zforms
+}  // namespace zforms
 
 // Nodes
 
@@ -277,9 +277,7 @@ void TTreeNode::SetSelectedIndex(int index)
 
 // Node store
 
-TTreeNodes::TTreeNodes(TTreeView &owner) : owner_(owner)
-{
-}
+TTreeNodes::TTreeNodes(TTreeView &owner) : owner_(owner) {}
 
 TTreeNodes::~TTreeNodes() = default;
 

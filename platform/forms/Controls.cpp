@@ -64,7 +64,7 @@ AlignArranger *arrangerOf(QWidget *parent)
     return new AlignArranger(parent);
 }
 
-} // namespace
+}  // namespace
 
 namespace zforms {
 
@@ -156,4 +156,4 @@ void ArrangeAligned(QWidget *parent)
     }
 }
 
-} // namespace zforms
+}  // namespace zforms

@@ -15,13 +15,11 @@ bool sameKey(const QVariant &rowValue, const QVariant &key)
     return k == rowValue;
 }
 
-} // namespace
+}  // namespace
 
 namespace zforms {
 
-TDataLink::TDataLink(std::function<void(Change, int)> changed) : changed_(std::move(changed))
-{
-}
+TDataLink::TDataLink(std::function<void(Change, int)> changed) : changed_(std::move(changed)) {}
 
 TDataLink::~TDataLink() = default;
 
@@ -74,7 +72,7 @@ void TDataLink::notify(Change change, int row)
         Application.Guard([&] { changed_(change, row); });
 }
 
-} // namespace zforms
+}  // namespace zforms
 
 // Lookup combo
 
@@ -301,8 +299,7 @@ TDBRadioGroup::TDBRadioGroup(QWidget *parent)
               return;
           refresh();
       })
-{
-}
+{}
 
 TDBRadioGroup::~TDBRadioGroup() = default;
 

@@ -20,7 +20,10 @@ public:
     GridModel(TDBGrid &grid) : QAbstractTableModel(&grid), grid_(grid) {}
 
     int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : rows_; }
-    int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : grid_.ShownColumnCount(); }
+    int columnCount(const QModelIndex &parent) const override
+    {
+        return parent.isValid() ? 0 : grid_.ShownColumnCount();
+    }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -142,8 +145,8 @@ public:
         if (indicator->isVisible() && now != indicatorRow_)
             for (int row : {indicatorRow_, now})
                 if (row >= 0 && row < rows_)
-                    indicator->viewport()->update(
-                        QRect(0, indicator->sectionViewportPosition(row), indicator->width(), indicator->sectionSize(row)));
+                    indicator->viewport()->update(QRect(0, indicator->sectionViewportPosition(row), indicator->width(),
+                                                        indicator->sectionSize(row)));
         indicatorRow_ = now;
     }
 
@@ -155,7 +158,7 @@ private:
     mutable bool failed_ = false;
 };
 
-} // namespace zforms
+}  // namespace zforms
 
 void TColumn::SetFieldName(const QString &name)
 {
@@ -457,9 +460,9 @@ void TDBGrid::syncCurrent()
     if (row >= 0 && row < model_->rowCount(QModelIndex()) && ShownColumnCount() > 0) {
         const int column = currentIndex().isValid() ? currentIndex().column() : 0;
         const QModelIndex index = model_->index(row, column);
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                     (options_.Contains(dgRowSelect) ? QItemSelectionModel::Rows
-                                                                                     : QItemSelectionModel::NoUpdate));
+        selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect
+                       | (options_.Contains(dgRowSelect) ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
         scrollTo(index);
     } else {
         selectionModel()->clear();

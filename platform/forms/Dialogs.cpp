@@ -21,11 +21,16 @@ QMessageBox::Icon iconOf(const TMessageRequest &request)
     if (request.kind == TMessageKind::Message)
         return QMessageBox::NoIcon;
     switch (request.type) {
-    case mtWarning: return QMessageBox::Warning;
-    case mtError: return QMessageBox::Critical;
-    case mtInformation: return QMessageBox::Information;
-    case mtConfirmation: return QMessageBox::Question;
-    case mtCustom: break;
+    case mtWarning:
+        return QMessageBox::Warning;
+    case mtError:
+        return QMessageBox::Critical;
+    case mtInformation:
+        return QMessageBox::Information;
+    case mtConfirmation:
+        return QMessageBox::Question;
+    case mtCustom:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -33,18 +38,30 @@ QMessageBox::Icon iconOf(const TMessageRequest &request)
 QMessageBox::StandardButton standardOf(TMsgDlgBtn b)
 {
     switch (b) {
-    case mbYes: return QMessageBox::Yes;
-    case mbNo: return QMessageBox::No;
-    case mbOK: return QMessageBox::Ok;
-    case mbCancel: return QMessageBox::Cancel;
-    case mbAbort: return QMessageBox::Abort;
-    case mbRetry: return QMessageBox::Retry;
-    case mbIgnore: return QMessageBox::Ignore;
-    case mbNoToAll: return QMessageBox::NoToAll;
-    case mbYesToAll: return QMessageBox::YesToAll;
-    case mbHelp: return QMessageBox::Help;
-    case mbClose: return QMessageBox::Close;
-    case mbAll: break;
+    case mbYes:
+        return QMessageBox::Yes;
+    case mbNo:
+        return QMessageBox::No;
+    case mbOK:
+        return QMessageBox::Ok;
+    case mbCancel:
+        return QMessageBox::Cancel;
+    case mbAbort:
+        return QMessageBox::Abort;
+    case mbRetry:
+        return QMessageBox::Retry;
+    case mbIgnore:
+        return QMessageBox::Ignore;
+    case mbNoToAll:
+        return QMessageBox::NoToAll;
+    case mbYesToAll:
+        return QMessageBox::YesToAll;
+    case mbHelp:
+        return QMessageBox::Help;
+    case mbClose:
+        return QMessageBox::Close;
+    case mbAll:
+        break;
     }
     return QMessageBox::NoButton;
 }
@@ -128,7 +145,7 @@ QtPresenter &qtPresenter()
 
 TPresenter *current = nullptr;
 
-} // namespace
+}  // namespace
 
 std::vector<TMsgDlgBtn> TMsgDlgButtons::Buttons() const
 {
@@ -142,18 +159,30 @@ std::vector<TMsgDlgBtn> TMsgDlgButtons::Buttons() const
 TModalResult ModalResultOf(TMsgDlgBtn button)
 {
     switch (button) {
-    case mbYes: return mrYes;
-    case mbNo: return mrNo;
-    case mbOK: return mrOk;
-    case mbCancel: return mrCancel;
-    case mbAbort: return mrAbort;
-    case mbRetry: return mrRetry;
-    case mbIgnore: return mrIgnore;
-    case mbAll: return mrAll;
-    case mbNoToAll: return mrNoToAll;
-    case mbYesToAll: return mrYesToAll;
-    case mbClose: return mrClose;
-    case mbHelp: break;
+    case mbYes:
+        return mrYes;
+    case mbNo:
+        return mrNo;
+    case mbOK:
+        return mrOk;
+    case mbCancel:
+        return mrCancel;
+    case mbAbort:
+        return mrAbort;
+    case mbRetry:
+        return mrRetry;
+    case mbIgnore:
+        return mrIgnore;
+    case mbAll:
+        return mrAll;
+    case mbNoToAll:
+        return mrNoToAll;
+    case mbYesToAll:
+        return mrYesToAll;
+    case mbClose:
+        return mrClose;
+    case mbHelp:
+        break;
     }
     return mrNone;
 }
@@ -257,9 +286,7 @@ TModalResult MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons bu
     return Presenter().Present(request);
 }
 
-TPrinterSetupDialog::TPrinterSetupDialog(QObject *parent) : QObject(parent)
-{
-}
+TPrinterSetupDialog::TPrinterSetupDialog(QObject *parent) : QObject(parent) {}
 
 TPrinterSetupDialog::~TPrinterSetupDialog() = default;
 
@@ -281,7 +308,7 @@ void copyPrinterSettings(const QPrinter &from, QPrinter &to)
     to.setFullPage(from.fullPage());
 }
 
-} // namespace
+}  // namespace
 
 bool TPrinterSetupDialog::Execute()
 {

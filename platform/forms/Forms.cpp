@@ -19,11 +19,9 @@ TModalHook &modalHook()
     return hook;
 }
 
-} // namespace
+}  // namespace
 
-TForm::TForm(TComponent *owner, QWidget *parent) : QWidget(parent, Qt::Window), TComponent(owner)
-{
-}
+TForm::TForm(TComponent *owner, QWidget *parent) : QWidget(parent, Qt::Window), TComponent(owner) {}
 
 TForm::~TForm() = default;
 
@@ -214,15 +212,24 @@ void TForm::SetBorderStyle(TFormBorderStyle style)
 void TForm::applyWindowFlags()
 {
     const bool wasVisible = isVisible();
-    Qt::WindowFlags flags = windowFlags() & ~(Qt::WindowType_Mask | Qt::WindowStaysOnTopHint |
-                                              Qt::FramelessWindowHint | Qt::MSWindowsFixedSizeDialogHint);
+    Qt::WindowFlags flags = windowFlags()
+                            & ~(Qt::WindowType_Mask | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint
+                                | Qt::MSWindowsFixedSizeDialogHint);
     switch (borderStyle_) {
-    case bsNone: flags |= Qt::Window | Qt::FramelessWindowHint; break;
-    case bsDialog: flags |= Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint; break;
+    case bsNone:
+        flags |= Qt::Window | Qt::FramelessWindowHint;
+        break;
+    case bsDialog:
+        flags |= Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint;
+        break;
     case bsToolWindow:
-    case bsSizeToolWin: flags |= Qt::Tool; break;
+    case bsSizeToolWin:
+        flags |= Qt::Tool;
+        break;
     case bsSingle:
-    case bsSizeable: flags |= Qt::Window; break;
+    case bsSizeable:
+        flags |= Qt::Window;
+        break;
     }
     if (formStyle_ == fsStayOnTop)
         flags |= Qt::WindowStaysOnTopHint;
@@ -247,9 +254,7 @@ TModalHookScope::~TModalHookScope()
     modalHook() = std::move(previous_);
 }
 
-TDataModule::TDataModule(TComponent *owner) : TComponent(owner)
-{
-}
+TDataModule::TDataModule(TComponent *owner) : TComponent(owner) {}
 
 TDataModule::~TDataModule() = default;
 
@@ -320,8 +325,8 @@ void TScrollBox::updateRange()
     const QLayout *layout = watched_->layout();
     for (QObject *o : watched_->children()) {
         auto *w = qobject_cast<QWidget *>(o);
-        if (w && !w->isWindow() && !zforms::ExplicitlyHidden(w) && zforms::AlignOf(w) == alNone &&
-            !(layout && layout->indexOf(w) >= 0))
+        if (w && !w->isWindow() && !zforms::ExplicitlyHidden(w) && zforms::AlignOf(w) == alNone
+            && !(layout && layout->indexOf(w) >= 0))
             extent |= w->geometry();
     }
     watched_->setMinimumSize(qMax(0, extent.right() + 1), qMax(0, extent.bottom() + 1));

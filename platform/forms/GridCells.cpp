@@ -54,7 +54,7 @@ void GridCells::paint(QPainter *painter, const QStyleOptionViewItem &option, con
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
                                        : (option.state & QStyle::State_Active) ? QPalette::Active
-                                                                                : QPalette::Inactive;
+                                                                               : QPalette::Inactive;
     if (selected)
         painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
     if (!laid)
@@ -67,4 +67,4 @@ void GridCells::paint(QPainter *painter, const QStyleOptionViewItem &option, con
     painter->setPen(pen);
 }
 
-} // namespace zforms
+}  // namespace zforms

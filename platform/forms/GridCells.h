@@ -39,4 +39,4 @@ private:
     mutable QFont font_;
 };
 
-} // namespace zforms
+}  // namespace zforms

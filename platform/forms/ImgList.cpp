@@ -21,11 +21,9 @@ QImage FindPictureResource(const QString &name)
     return {};
 }
 
-} // namespace zforms
+}  // namespace zforms
 
-TImageList::TImageList(QObject *parent) : QObject(parent)
-{
-}
+TImageList::TImageList(QObject *parent) : QObject(parent) {}
 
 TImageList::~TImageList() = default;
 

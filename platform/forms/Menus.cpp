@@ -16,31 +16,52 @@ Qt::Key qtKeyOf(quint16 vk)
     if (vk >= VK_F1 && vk < VK_F1 + 24)
         return Qt::Key(Qt::Key_F1 + (vk - VK_F1));
     switch (vk) {
-    case VK_BACK: return Qt::Key_Backspace;
-    case VK_TAB: return Qt::Key_Tab;
-    case VK_RETURN: return Qt::Key_Return;
-    case VK_ESCAPE: return Qt::Key_Escape;
-    case VK_SPACE: return Qt::Key_Space;
-    case VK_PRIOR: return Qt::Key_PageUp;
-    case VK_NEXT: return Qt::Key_PageDown;
-    case VK_END: return Qt::Key_End;
-    case VK_HOME: return Qt::Key_Home;
-    case VK_LEFT: return Qt::Key_Left;
-    case VK_UP: return Qt::Key_Up;
-    case VK_RIGHT: return Qt::Key_Right;
-    case VK_DOWN: return Qt::Key_Down;
-    case VK_INSERT: return Qt::Key_Insert;
-    case VK_DELETE: return Qt::Key_Delete;
-    case 0x6A: return Qt::Key_Asterisk;
-    case 0x6B: return Qt::Key_Plus;
-    case 0x6D: return Qt::Key_Minus;
-    case 0x6E: return Qt::Key_Period;
-    case 0x6F: return Qt::Key_Slash;
-    default: return Qt::Key_unknown;
+    case VK_BACK:
+        return Qt::Key_Backspace;
+    case VK_TAB:
+        return Qt::Key_Tab;
+    case VK_RETURN:
+        return Qt::Key_Return;
+    case VK_ESCAPE:
+        return Qt::Key_Escape;
+    case VK_SPACE:
+        return Qt::Key_Space;
+    case VK_PRIOR:
+        return Qt::Key_PageUp;
+    case VK_NEXT:
+        return Qt::Key_PageDown;
+    case VK_END:
+        return Qt::Key_End;
+    case VK_HOME:
+        return Qt::Key_Home;
+    case VK_LEFT:
+        return Qt::Key_Left;
+    case VK_UP:
+        return Qt::Key_Up;
+    case VK_RIGHT:
+        return Qt::Key_Right;
+    case VK_DOWN:
+        return Qt::Key_Down;
+    case VK_INSERT:
+        return Qt::Key_Insert;
+    case VK_DELETE:
+        return Qt::Key_Delete;
+    case 0x6A:
+        return Qt::Key_Asterisk;
+    case 0x6B:
+        return Qt::Key_Plus;
+    case 0x6D:
+        return Qt::Key_Minus;
+    case 0x6E:
+        return Qt::Key_Period;
+    case 0x6F:
+        return Qt::Key_Slash;
+    default:
+        return Qt::Key_unknown;
     }
 }
 
-} // namespace
+}  // namespace
 
 TShortCut ShortCut(quint16 key, TShiftState shift)
 {
@@ -129,7 +150,7 @@ TMenuItem *TakeSubmenu(QMenu *&designed)
     return item;
 }
 
-} // namespace zforms
+}  // namespace zforms
 
 TMenuItem::TMenuItem(QObject *parent) : QAction(parent)
 {
@@ -217,7 +238,7 @@ TMenuItem *itemAt(const QWidget *menu, int index)
     return items[index];
 }
 
-} // namespace
+}  // namespace
 
 int TPopupMenu::Count() const
 {
@@ -282,9 +303,7 @@ void TPopupMenu::DetachFrom(QWidget *control)
     std::erase_if(controls_, [control](const QPointer<QWidget> &c) { return !c || c == control; });
 }
 
-TMainMenu::TMainMenu(QWidget *parent) : QMenuBar(parent)
-{
-}
+TMainMenu::TMainMenu(QWidget *parent) : QMenuBar(parent) {}
 
 TMainMenu::~TMainMenu() = default;
 

@@ -13,7 +13,7 @@ void releasePrinter()
     Printer().Reset();
 }
 
-} // namespace
+}  // namespace
 
 TPrinter::TPrinter() = default;
 TPrinter::~TPrinter() = default;

@@ -11,13 +11,16 @@ namespace {
 TMouseButton mouseButtonOf(Qt::MouseButton b)
 {
     switch (b) {
-    case Qt::RightButton: return mbRight;
-    case Qt::MiddleButton: return mbMiddle;
-    default: return mbLeft;
+    case Qt::RightButton:
+        return mbRight;
+    case Qt::MiddleButton:
+        return mbMiddle;
+    default:
+        return mbLeft;
     }
 }
 
-} // namespace
+}  // namespace
 
 TLabel::TLabel(QWidget *parent) : TControlOf<QLabel>(parent)
 {
@@ -100,8 +103,8 @@ void TEdit::focusOutEvent(QFocusEvent *event)
     QLineEdit::focusOutEvent(event);
     // By now the application's focus widget is the control that takes it.
     const QWidget *next = QApplication::focusWidget();
-    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason ||
-        !next || next == this || next->window() != window())
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason || !next
+        || next == this || next->window() != window())
         return;
     Application.Guard([this] { DoExit(); });
 }

@@ -21,9 +21,7 @@ TQRCustomBand::~TQRCustomBand()
         report_->removeBand(this);
 }
 
-TQRBand::TQRBand(TComponent *owner, TQuickRep *report, const TQRBandDef &def) : TQRCustomBand(owner, report, def)
-{
-}
+TQRBand::TQRBand(TComponent *owner, TQuickRep *report, const TQRBandDef &def) : TQRCustomBand(owner, report, def) {}
 
 TQRSubDetail::TQRSubDetail(TComponent *owner, TQuickRep *report, const TQRBandDef &def)
     : TQRCustomBand(owner, report, def), master_(def.master), dataSet_(def.dataSet), printBefore_(def.printBefore),

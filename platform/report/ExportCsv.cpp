@@ -13,9 +13,12 @@ constexpr Micro kColumnTolerance = 100;
 Micro anchorOf(const PageItem &item)
 {
     switch (item.Align()) {
-    case TextAlign::Right: return item.box.Right();
-    case TextAlign::Center: return Micro((qint64(TextStart(item)) + TextEnd(item)) / 2);
-    case TextAlign::Left: break;
+    case TextAlign::Right:
+        return item.box.Right();
+    case TextAlign::Center:
+        return Micro((qint64(TextStart(item)) + TextEnd(item)) / 2);
+    case TextAlign::Left:
+        break;
     }
     return item.box.x;
 }
@@ -45,7 +48,7 @@ QString field(const QString &text, QChar separator)
     return u'"' + quoted + u'"';
 }
 
-} // namespace
+}  // namespace
 
 void WriteCsv(const PageStore &pages, QIODevice &out, QChar separator, QStringConverter::Encoding encoding)
 {

@@ -15,7 +15,7 @@ QStringConverter::Encoding encodingOf(TQRTextEncoding)
     return QStringConverter::Utf8;
 }
 
-} // namespace
+}  // namespace
 
 TQRExportFilter::~TQRExportFilter() = default;
 

@@ -24,12 +24,23 @@ QString escaped(QStringView text)
     result.reserve(text.size());
     for (QChar c : text) {
         switch (c.unicode()) {
-        case u'&': result += u"&amp;"; break;
-        case u'<': result += u"&lt;"; break;
-        case u'>': result += u"&gt;"; break;
-        case u'"': result += u"&quot;"; break;
-        case u'\'': result += u"&#39;"; break;
-        default: result += (c.unicode() < 0x20 || c.unicode() == 0x7F) ? QChar(u' ') : c;
+        case u'&':
+            result += u"&amp;";
+            break;
+        case u'<':
+            result += u"&lt;";
+            break;
+        case u'>':
+            result += u"&gt;";
+            break;
+        case u'"':
+            result += u"&quot;";
+            break;
+        case u'\'':
+            result += u"&#39;";
+            break;
+        default:
+            result += (c.unicode() < 0x20 || c.unicode() == 0x7F) ? QChar(u' ') : c;
         }
     }
     return result;
@@ -51,9 +62,9 @@ QString fontOf(const TextStyle &style)
     const QString face = ReportFonts::MappedFace(style.family);
     if (!face.isEmpty())
         families += QStringLiteral(", ") + family(face);
-    const QString generic = face.contains(u"Mono") ? QStringLiteral("monospace")
-        : face.contains(u"Serif")                 ? QStringLiteral("serif")
-                                                  : QStringLiteral("sans-serif");
+    const QString generic = face.contains(u"Mono")    ? QStringLiteral("monospace")
+                            : face.contains(u"Serif") ? QStringLiteral("serif")
+                                                      : QStringLiteral("sans-serif");
     QString decoration;
     if (style.underline)
         decoration += u" underline";
@@ -67,13 +78,14 @@ QString fontOf(const TextStyle &style)
              decoration.isEmpty() ? QString() : QStringLiteral(" text-decoration:") + decoration + QChar(u';'));
 }
 
-} // namespace
+}  // namespace
 
 void WriteHtml(const PageStore &pages, QIODevice &out, QStringConverter::Encoding encoding)
 {
     EncodedWriter w(out, encoding);
-    w << u"<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"" << QString::fromLatin1(QStringConverter::nameForEncoding(encoding))
-      << u"\"/>\n<title>" << escaped(pages.title) << u"</title>\n<style>\n"
+    w << u"<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\""
+      << QString::fromLatin1(QStringConverter::nameForEncoding(encoding)) << u"\"/>\n<title>" << escaped(pages.title)
+      << u"</title>\n<style>\n"
       << u"body { background: #808080; margin: 0; padding: 4mm 0; }\n"
       << u".page { position: relative; overflow: hidden; background: #ffffff; margin: 0 auto 4mm auto; }\n"
       << u".page div { position: absolute; white-space: pre; }\n"
@@ -99,9 +111,10 @@ void WriteHtml(const PageStore &pages, QIODevice &out, QStringConverter::Encodin
                 if (clip)
                     classes += u" k";
                 QString place = item.Align() == TextAlign::Right
-                    ? QStringLiteral("right: ") + mm(qint64(page.width) - item.box.Right())
-                    : QStringLiteral("left: ") + mm(item.box.x);
-                place += QStringLiteral("; top: ") + mm(item.box.y) + QStringLiteral("; height: ") + mm(item.box.height);
+                                    ? QStringLiteral("right: ") + mm(qint64(page.width) - item.box.Right())
+                                    : QStringLiteral("left: ") + mm(item.box.x);
+                place +=
+                    QStringLiteral("; top: ") + mm(item.box.y) + QStringLiteral("; height: ") + mm(item.box.height);
                 if (clip || item.Align() == TextAlign::Center)
                     place += QStringLiteral("; width: ") + mm(item.box.width);
                 w << u"<div class=\"" << classes << u"\" style=\"" << place << u";\">" << escaped(page.TextOf(item))

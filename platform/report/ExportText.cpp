@@ -50,7 +50,7 @@ double pitchOf(const Page &page, const std::vector<TextLine> &lines)
     return std::max(kMinPitch, widths.back().first);
 }
 
-} // namespace
+}  // namespace
 
 QString PageText(const PageStore &pages, int pageIndex)
 {
@@ -73,9 +73,15 @@ QString PageText(const PageStore &pages, int pageIndex)
             const QString text = printable(page.TextOf(item));
             qint64 at = 0;
             switch (item.Align()) {
-            case TextAlign::Left: at = column(TextStart(item)); break;
-            case TextAlign::Right: at = column(TextEnd(item)) - text.size(); break;
-            case TextAlign::Center: at = column((qint64(TextStart(item)) + TextEnd(item)) / 2) - text.size() / 2; break;
+            case TextAlign::Left:
+                at = column(TextStart(item));
+                break;
+            case TextAlign::Right:
+                at = column(TextEnd(item)) - text.size();
+                break;
+            case TextAlign::Center:
+                at = column((qint64(TextStart(item)) + TextEnd(item)) / 2) - text.size() / 2;
+                break;
             }
             // Texts that would run into each other keep a blank between them.
             const bool touching = row.isEmpty() || row.back() == u' ' || text.front() == u' ';

@@ -1,8 +1,8 @@
 #include "Generator.h"
 
+#include "PrintContext.h"
 #include "data/DB.h"
 #include "report/Bands.h"
-#include "PrintContext.h"
 #include "report/Printables.h"
 #include "report/Report.h"
 
@@ -220,7 +220,7 @@ private:
     bool fresh_ = true;  // nothing but the header bands on this page yet
 };
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<PageStore> GenerateReport(TQuickRep &report)
 {

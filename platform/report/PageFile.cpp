@@ -158,7 +158,7 @@ QImage imageOf(Reader &reader, const QByteArray &png)
     return result;
 }
 
-} // namespace
+}  // namespace
 
 void WritePageFile(const PageStore &pages, QIODevice &out)
 {
@@ -170,15 +170,14 @@ void WritePageFile(const PageStore &pages, QIODevice &out)
 
     s << quint32(pages.Styles().size());
     for (const TextStyle &style : pages.Styles()) {
-        const quint8 flags = (style.bold ? Bold : 0) | (style.italic ? Italic : 0)
-            | (style.underline ? Underline : 0) | (style.strikeOut ? StrikeOut : 0);
+        const quint8 flags = (style.bold ? Bold : 0) | (style.italic ? Italic : 0) | (style.underline ? Underline : 0)
+                             | (style.strikeOut ? StrikeOut : 0);
         writeString(s, style.family);
-        s << style.centiPoints << flags << quint32(style.color) << quint32(style.background)
-          << style.em << style.ascent << style.descent;
+        s << style.centiPoints << flags << quint32(style.color) << quint32(style.background) << style.em << style.ascent
+          << style.descent;
     }
     s << quint32(pages.Pictures().size());
-    for (const PagePicture &picture : pages.Pictures())
-    {
+    for (const PagePicture &picture : pages.Pictures()) {
         s << picture.width << picture.height;
         writeBytes(s, pngOf(picture.image));
     }

@@ -86,8 +86,7 @@ class PageDrawer {
 public:
     PageDrawer(QPainter &painter, const PageStore &store)
         : painter_(painter), store_(store), base_(painter.worldTransform())
-    {
-    }
+    {}
 
     void Text(const Page &page, const PageItem &item)
     {
@@ -96,9 +95,9 @@ public:
         fillBackground(page, item, style, box);
         const qreal x = textLeft(item, box);
         // A text well inside its box needs no clip.
-        const bool clip = (item.flags & TextClip) &&
-                          (x < box.x() || x + item.extent + style.em / 4 > box.right() ||
-                           style.ascent + style.descent > item.box.height);
+        const bool clip = (item.flags & TextClip)
+                          && (x < box.x() || x + item.extent + style.em / 4 > box.right()
+                              || style.ascent + style.descent > item.box.height);
         const StyleFont &font = useTextStyle(item.ref);
         if (clip) {
             useMicrometres();
@@ -275,7 +274,7 @@ private:
     std::vector<bool> covers_;  // by item: a text over an item painted before it
 };
 
-} // namespace
+}  // namespace
 
 void PaintPage(QPainter &painter, const PageStore &store, int index, qreal pixelsPerMm, PageTexts texts)
 {

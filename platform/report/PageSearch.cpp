@@ -12,7 +12,7 @@ bool before(int order1, qsizetype offset1, int order2, qsizetype offset2)
     return order1 != order2 ? order1 < order2 : offset1 < offset2;
 }
 
-} // namespace
+}  // namespace
 
 PageSearch::PageSearch(std::shared_ptr<const PageStore> store, QString text, bool forward, int start,
                        std::optional<SearchHit> from)
@@ -75,6 +75,7 @@ void PageSearch::searchPage(int pageIndex, int visit)
     const Micro left = measure_.Width(item.ref, text.left(found->offset));
     const Micro width = measure_.Width(item.ref, text.mid(found->offset, found->length));
     const TextStyle &style = store_->Style(item.ref);
-    found->box = {TextStart(item) + left, item.box.y, width, std::max<Micro>(item.box.height, style.ascent + style.descent)};
+    found->box = {TextStart(item) + left, item.box.y, width,
+                  std::max<Micro>(item.box.height, style.ascent + style.descent)};
     hit_ = found;
 }

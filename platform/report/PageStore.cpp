@@ -7,9 +7,9 @@
 
 bool TextStyle::SameAs(const TextStyle &other) const
 {
-    return family == other.family && centiPoints == other.centiPoints && bold == other.bold
-        && italic == other.italic && underline == other.underline && strikeOut == other.strikeOut
-        && color == other.color && background == other.background;
+    return family == other.family && centiPoints == other.centiPoints && bold == other.bold && italic == other.italic
+           && underline == other.underline && strikeOut == other.strikeOut && color == other.color
+           && background == other.background;
 }
 
 uint32_t PageStore::AddStyle(const TextStyle &style)
@@ -32,10 +32,10 @@ qint64 imageKey(const QImage &image)
 {
     const QImage::Format format = image.format();
     return qint64(qHashBits(image.constBits(), size_t(image.sizeInBytes()), size_t(format)))
-        ^ (qint64(image.width()) << 32) ^ image.height();
+           ^ (qint64(image.width()) << 32) ^ image.height();
 }
 
-} // namespace
+}  // namespace
 
 uint32_t PageStore::AddPicture(const QImage &image, Micro width, Micro height)
 {

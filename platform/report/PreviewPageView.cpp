@@ -3,9 +3,9 @@
 #include "PreviewFrame.h"
 #include "PreviewScrollBar.h"
 
-#include <QPainter>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -25,7 +25,7 @@ constexpr int kPartMargin = 256;
 // Neighbours asked for on each side of the pages in view.
 constexpr int kNeighbours = 1;
 
-} // namespace
+}  // namespace
 
 PreviewPageView::PreviewPageView(QWidget *parent) : QAbstractScrollArea(parent)
 {
@@ -144,8 +144,8 @@ void PreviewPageView::relayout(std::optional<QPoint> anchor)
     for (int p = 0; p < count; ++p) {
         // Pages mostly share their size.
         const Page &page = store_->PageAt(p);
-        const bool asBefore = p > 0 && page.width == store_->PageAt(p - 1).width
-                              && page.height == store_->PageAt(p - 1).height;
+        const bool asBefore =
+            p > 0 && page.width == store_->PageAt(p - 1).width && page.height == store_->PageAt(p - 1).height;
         sizes_[size_t(p)] = asBefore ? sizes_[size_t(p) - 1] : PagePixelSize(page, pixelsPerMm_);
         tops_[size_t(p)] = y;
         y += sizes_[size_t(p)].height() + kGap;
@@ -310,15 +310,20 @@ std::optional<int> pageKey(const QKeyEvent &key, int current, int count)
     if (key.modifiers() & ~Qt::KeypadModifier)
         return std::nullopt;
     switch (key.key()) {
-    case Qt::Key_PageDown: return current + 1;
-    case Qt::Key_PageUp: return current - 1;
-    case Qt::Key_Home: return 0;
-    case Qt::Key_End: return count - 1;
-    default: return std::nullopt;
+    case Qt::Key_PageDown:
+        return current + 1;
+    case Qt::Key_PageUp:
+        return current - 1;
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return count - 1;
+    default:
+        return std::nullopt;
     }
 }
 
-} // namespace
+}  // namespace
 
 bool PreviewPageView::event(QEvent *event)
 {
@@ -354,11 +359,10 @@ void PreviewPageView::updateWants()
             return std::nullopt;
         const QRect r = PageRect(page);
         const QRectF seen = QRectF(r.intersected(viewport()->rect()).translated(-r.topLeft()));
-        const QRect needed =
-            QRectF(seen.x() * ratio, seen.y() * ratio, seen.width() * ratio, seen.height() * ratio).toAlignedRect()
-                .intersected(whole);
-        const QRect region =
-            needed.adjusted(-kPartMargin, -kPartMargin, kPartMargin, kPartMargin).intersected(whole);
+        const QRect needed = QRectF(seen.x() * ratio, seen.y() * ratio, seen.width() * ratio, seen.height() * ratio)
+                                 .toAlignedRect()
+                                 .intersected(whole);
+        const QRect region = needed.adjusted(-kPartMargin, -kPartMargin, kPartMargin, kPartMargin).intersected(whole);
         return RenderRequest{page, scale, needed, region};
     };
     std::vector<RenderRequest> wants;

@@ -10,7 +10,7 @@ namespace {
 constexpr size_t kPageBudget = 128u << 20;
 constexpr size_t kThumbnailBudget = 16u << 20;
 
-} // namespace
+}  // namespace
 
 QSize PagePixelSize(const Page &page, qreal pixelsPerMm)
 {
@@ -23,8 +23,8 @@ QImage RenderPageRegion(const PageStore &store, int page, qreal pixelsPerMm, con
 {
     // Paper is opaque: pictures without alpha go to the screen as they are.
     QImage image = canvas.size() == region.size() && canvas.format() == QImage::Format_RGB32
-        ? std::move(canvas)
-        : QImage(region.size(), QImage::Format_RGB32);
+                       ? std::move(canvas)
+                       : QImage(region.size(), QImage::Format_RGB32);
     image.setDotsPerMeterX(int(std::lround(pixelsPerMm * 1000.0)));
     image.setDotsPerMeterY(int(std::lround(pixelsPerMm * 1000.0)));
     image.fill(Qt::white);
@@ -34,8 +34,7 @@ QImage RenderPageRegion(const PageStore &store, int page, qreal pixelsPerMm, con
     return image;
 }
 
-PreviewRenderer::PreviewRenderer(QObject *parent)
-    : QObject(parent), pages_(kPageBudget), thumbnails_(kThumbnailBudget)
+PreviewRenderer::PreviewRenderer(QObject *parent) : QObject(parent), pages_(kPageBudget), thumbnails_(kThumbnailBudget)
 {
     timer_.setSingleShot(true);
     timer_.setInterval(0);

@@ -7,11 +7,9 @@ namespace {
 
 constexpr int kEdge = 3;
 
-} // namespace
+}  // namespace
 
-PreviewScrollBar::PreviewScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent)
-{
-}
+PreviewScrollBar::PreviewScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent) {}
 
 QRect PreviewScrollBar::sliderRect() const
 {

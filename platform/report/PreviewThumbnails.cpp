@@ -4,8 +4,8 @@
 #include "PreviewScrollBar.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kPad = 8;
 
-} // namespace
+}  // namespace
 
 PreviewThumbnails::PreviewThumbnails(QWidget *parent) : QAbstractScrollArea(parent)
 {

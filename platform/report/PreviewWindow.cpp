@@ -51,7 +51,7 @@ QString pageFileFilter()
     return QStringLiteral("Report file (*.%1)").arg(QString::fromUtf16(kPageFileExtension).toLower());
 }
 
-} // namespace
+}  // namespace
 
 TQRStandardPreview::TQRStandardPreview(std::shared_ptr<const PageStore> pages, const TPreviewSettings &settings,
                                        QWidget *parent)
@@ -97,11 +97,11 @@ void TQRStandardPreview::setIcons()
         QAction *action;
         QStyle::StandardPixmap icon;
     } icons[] = {
-        {ui_->actFirstPage, QStyle::SP_MediaSkipBackward}, {ui_->actPriorPage, QStyle::SP_MediaSeekBackward},
-        {ui_->actNextPage, QStyle::SP_MediaSeekForward},   {ui_->actLastPage, QStyle::SP_MediaSkipForward},
-        {ui_->actOpen, QStyle::SP_DialogOpenButton},       {ui_->actSave, QStyle::SP_DialogSaveButton},
+        {ui_->actFirstPage, QStyle::SP_MediaSkipBackward},   {ui_->actPriorPage, QStyle::SP_MediaSeekBackward},
+        {ui_->actNextPage, QStyle::SP_MediaSeekForward},     {ui_->actLastPage, QStyle::SP_MediaSkipForward},
+        {ui_->actOpen, QStyle::SP_DialogOpenButton},         {ui_->actSave, QStyle::SP_DialogSaveButton},
         {ui_->actThumbnails, QStyle::SP_FileDialogListView}, {ui_->actClose, QStyle::SP_DialogCloseButton},
-        {ui_->actFindPrevious, QStyle::SP_ArrowUp},        {ui_->actFindNext, QStyle::SP_ArrowDown},
+        {ui_->actFindPrevious, QStyle::SP_ArrowUp},          {ui_->actFindNext, QStyle::SP_ArrowDown},
     };
     for (const auto &i : icons)
         i.action->setIcon(standardIcon(*style(), i.icon));
@@ -170,9 +170,15 @@ void TQRStandardPreview::Exec()
     if (loop_)
         return;
     switch (settings_.WindowState) {
-    case wsMinimized: showMinimized(); break;
-    case wsMaximized: showMaximized(); break;
-    case wsNormal: showNormal(); break;
+    case wsMinimized:
+        showMinimized();
+        break;
+    case wsMaximized:
+        showMaximized();
+        break;
+    case wsNormal:
+        showNormal();
+        break;
     }
     raise();
     activateWindow();
@@ -332,7 +338,8 @@ bool TQRStandardPreview::SaveToFile(const QString &fileName)
         } else if (const TQRExportFilter *filter = QRExportFilterLibrary().FilterFor(extension)) {
             filter->Export(*pages_, fileName);
         } else {
-            showMessage(QStringLiteral("Nothing was saved: no format is known for \"%1\"").arg(QFileInfo(fileName).fileName()));
+            showMessage(
+                QStringLiteral("Nothing was saved: no format is known for \"%1\"").arg(QFileInfo(fileName).fileName()));
             return false;
         }
     } catch (const EReportError &e) {

@@ -7,7 +7,7 @@ namespace {
 
 constexpr int kSteps[] = {10, 25, 33, 50, 67, 75, 100, 125, 150, 200, 300, 400};
 
-} // namespace
+}  // namespace
 
 int PreviewZoom::Clamp(int percent)
 {

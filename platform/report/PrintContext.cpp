@@ -10,7 +10,7 @@ namespace {
 // Distinct pictures remembered by their bytes during one run.
 constexpr size_t kKnownPictures = 16;
 
-} // namespace
+}  // namespace
 
 QRPrintContext::QRPrintContext(PageStore &store, QString reportTitle, QDateTime startedAt)
     : store_(store), measure_(store), reportTitle_(std::move(reportTitle)), startedAt_(std::move(startedAt))

@@ -1,8 +1,8 @@
 #include "report/Printables.h"
 
+#include "PrintContext.h"
 #include "data/DB.h"
 #include "report/Bands.h"
-#include "PrintContext.h"
 
 #include <cmath>
 
@@ -35,7 +35,7 @@ MicroRect boxOf(const TQRPrintable &p, Micro originX, Micro originY)
             MicroFromMm(p.Height())};
 }
 
-} // namespace
+}  // namespace
 
 TQRPrintable::TQRPrintable(TComponent *owner, TQRCustomBand *band, const TQRPrintableDef &def)
     : TComponent(owner), band_(band), left_(def.left), top_(def.top), width_(def.width), height_(def.height),
@@ -55,8 +55,7 @@ TQRPrintable::~TQRPrintable()
 TQRCustomLabel::TQRCustomLabel(TComponent *owner, TQRCustomBand *band, const TQRPrintableDef &def)
     : TQRPrintable(owner, band, def), font_(def.font), alignment_(def.alignment), autoSize_(def.autoSize),
       transparent_(def.transparent), color_(def.color)
-{
-}
+{}
 
 void TQRCustomLabel::Print(QRPrintContext &context, Micro originX, Micro originY)
 {
@@ -100,8 +99,7 @@ void TQRCustomLabel::Print(QRPrintContext &context, Micro originX, Micro originY
 
 TQRLabel::TQRLabel(TComponent *owner, TQRCustomBand *band, const TQRPrintableDef &def)
     : TQRCustomLabel(owner, band, def), caption_(def.caption)
-{
-}
+{}
 
 QString TQRLabel::Text(QRPrintContext &) const
 {
@@ -110,8 +108,7 @@ QString TQRLabel::Text(QRPrintContext &) const
 
 TQRDBText::TQRDBText(TComponent *owner, TQRCustomBand *band, const TQRPrintableDef &def)
     : TQRCustomLabel(owner, band, def), dataSet_(def.dataSet), dataField_(def.dataField)
-{
-}
+{}
 
 void TQRDBText::SetDataSet(TDataSet *dataSet)
 {
@@ -153,8 +150,7 @@ void TQRDBText::TextInto(QRPrintContext &, QString &text) const
 
 TQRDBImage::TQRDBImage(TComponent *owner, TQRCustomBand *band, const TQRPrintableDef &def)
     : TQRPrintable(owner, band, def), dataSet_(def.dataSet), dataField_(def.dataField), stretch_(def.stretch)
-{
-}
+{}
 
 void TQRDBImage::Print(QRPrintContext &context, Micro originX, Micro originY)
 {
@@ -170,8 +166,7 @@ void TQRDBImage::Print(QRPrintContext &context, Micro originX, Micro originY)
 
 TQRShape::TQRShape(TComponent *owner, TQRCustomBand *band, const TQRPrintableDef &def)
     : TQRPrintable(owner, band, def), shape_(def.shape), penWidth_(def.penWidth)
-{
-}
+{}
 
 void TQRShape::Print(QRPrintContext &context, Micro originX, Micro originY)
 {

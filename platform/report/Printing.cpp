@@ -39,7 +39,7 @@ void setPaperSource(QPrinter &printer, TQRBin bin)
     }
 }
 
-} // namespace
+}  // namespace
 
 int PrintPageStore(const PageStore &store, QPrinter &printer, const TQRPrinterSettings &settings,
                    const TQRPrintProgress &progress)

@@ -1,15 +1,13 @@
 #include "report/Report.h"
 
+#include "Generator.h"
 #include "forms/Dialogs.h"
 #include "report/Bands.h"
-#include "Generator.h"
 #include "report/PageStore.h"
 #include "report/PreviewWindow.h"
 #include "report/PrintProgress.h"
 
-TQuickRep::TQuickRep(TComponent *owner) : TComponent(owner)
-{
-}
+TQuickRep::TQuickRep(TComponent *owner) : TComponent(owner) {}
 
 TQuickRep::~TQuickRep()
 {

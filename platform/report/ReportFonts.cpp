@@ -33,7 +33,7 @@ Micro roundMicro(qreal v)
     return Micro(std::lround(v));
 }
 
-} // namespace
+}  // namespace
 
 QString ReportFonts::MappedFace(const QString &family)
 {
@@ -69,7 +69,7 @@ int pixelSizeOf(const TextStyle &style)
     return std::max(1, int(std::lround(ReportFonts::EmOf(style) / 16.0)));
 }
 
-} // namespace
+}  // namespace
 
 qreal ReportFonts::MicrosPerPixel(const TextStyle &style)
 {
@@ -98,7 +98,7 @@ namespace {
 // Texts remembered per style; past that many the memory starts again.
 constexpr qsizetype kRememberedTexts = 4096;
 
-} // namespace
+}  // namespace
 
 struct MeasuredFace {
     MeasuredFace(const QFont &font, qreal scale) : font(font), metrics(font), scale(scale)
@@ -122,9 +122,9 @@ struct MeasuredFace {
 
     QFont font;
     QFontMetricsF metrics;
-    qreal scale;                 // micrometres a pixel
-    qreal pitch = 0;             // fixed pitch faces only
-    std::bitset<256> uniform;    // the Latin-1 characters of exactly that advance
+    qreal scale;               // micrometres a pixel
+    qreal pitch = 0;           // fixed pitch faces only
+    std::bitset<256> uniform;  // the Latin-1 characters of exactly that advance
     QHash<QString, Micro> widths;
 };
 
@@ -145,7 +145,7 @@ MeasuredFace &measuredFace(const TextStyle &style)
     return *faces->back();
 }
 
-} // namespace
+}  // namespace
 
 FontMetricsMicro ReportFonts::Metrics(const TextStyle &style)
 {
@@ -154,9 +154,7 @@ FontMetricsMicro ReportFonts::Metrics(const TextStyle &style)
             roundMicro(face.metrics.descent() * face.scale)};
 }
 
-TextMeasure::TextMeasure(const PageStore &store) : store_(store)
-{
-}
+TextMeasure::TextMeasure(const PageStore &store) : store_(store) {}
 
 TextMeasure::~TextMeasure() = default;
 

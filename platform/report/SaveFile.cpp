@@ -8,8 +8,8 @@
 void SaveFileWhole(const QString &fileName, const std::function<void(QIODevice &)> &write)
 {
     const auto refuse = [&](const QString &reason) {
-        throw EReportError(QStringLiteral("The file \"%1\" could not be saved: %2")
-                               .arg(QDir::toNativeSeparators(fileName), reason));
+        throw EReportError(
+            QStringLiteral("The file \"%1\" could not be saved: %2").arg(QDir::toNativeSeparators(fileName), reason));
     };
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))

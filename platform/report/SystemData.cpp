@@ -4,8 +4,7 @@
 
 TQRSysData::TQRSysData(TComponent *owner, TQRCustomBand *band, const TQRPrintableDef &def)
     : TQRCustomLabel(owner, band, def), data_(def.data)
-{
-}
+{}
 
 QString TQRSysData::Text(QRPrintContext &context) const
 {

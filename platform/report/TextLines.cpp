@@ -23,14 +23,17 @@ bool sameLine(qint64 top1, qint64 bottom1, qint64 top2, qint64 bottom2)
     return 2 * overlap > shorter;
 }
 
-} // namespace
+}  // namespace
 
 Micro TextStart(const PageItem &item)
 {
     switch (item.Align()) {
-    case TextAlign::Right: return Micro(qint64(item.box.x) + item.box.width - item.extent);
-    case TextAlign::Center: return Micro(item.box.x + (qint64(item.box.width) - item.extent) / 2);
-    case TextAlign::Left: break;
+    case TextAlign::Right:
+        return Micro(qint64(item.box.x) + item.box.width - item.extent);
+    case TextAlign::Center:
+        return Micro(item.box.x + (qint64(item.box.width) - item.extent) / 2);
+    case TextAlign::Left:
+        break;
     }
     return item.box.x;
 }
@@ -59,7 +62,7 @@ std::vector<TextLine> TextLinesOf(const PageStore &pages, int pageIndex)
         const PageItem &item = items[i];
         const TextStyle &style = pages.Style(item.ref);
         const qint64 height = style.ascent + style.descent > 0 ? qint64(style.ascent) + style.descent
-                                                                : std::max<Micro>(0, item.box.height);
+                                                               : std::max<Micro>(0, item.box.height);
         const qint64 top = item.box.y, bottom = top + height;
         // Texts come by their tops: a line that ends above this one is done.
         std::erase_if(open, [&](size_t l) { return lines[l].bottom < top; });

@@ -37,7 +37,10 @@ void TStringList::Delete(int index)
 }
 
 namespace {
-bool isBlank(const QChar *p) { return p->unicode() >= 1 && p->unicode() <= 32; }
+bool isBlank(const QChar *p)
+{
+    return p->unicode() >= 1 && p->unicode() <= 32;
+}
 }
 
 void TStringList::SetCommaText(const QString &text)

@@ -1,9 +1,6 @@
 #include "rtl/Exceptions.h"
 
-Exception::Exception(QString message)
-    : message_(std::move(message)), utf8_(message_.toUtf8())
-{
-}
+Exception::Exception(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
 
 Exception::~Exception() = default;
 

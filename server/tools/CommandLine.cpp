@@ -29,7 +29,7 @@ QStringList wrap(const QString &text, int width)
     return lines;
 }
 
-} // namespace
+}  // namespace
 
 bool CommandLine::Parse(const QStringList &args, const QList<OptionSpec> &specs, QString &error)
 {

@@ -3,17 +3,23 @@
 QList<OptionSpec> DatabaseOptions()
 {
     return {
-        {.name = QStringLiteral("engine"), .value = QStringLiteral("ENGINE"),
-         .help = QStringLiteral("Database engine: sqlite or postgresql"), .defaultValue = QStringLiteral("sqlite")},
-        {.name = QStringLiteral("database"), .value = QStringLiteral("NAME"),
+        {.name = QStringLiteral("engine"),
+         .value = QStringLiteral("ENGINE"),
+         .help = QStringLiteral("Database engine: sqlite or postgresql"),
+         .defaultValue = QStringLiteral("sqlite")},
+        {.name = QStringLiteral("database"),
+         .value = QStringLiteral("NAME"),
          .help = QStringLiteral("SQLite: the database file. PostgreSQL: the database name")},
-        {.name = QStringLiteral("host"), .value = QStringLiteral("HOST"),
+        {.name = QStringLiteral("host"),
+         .value = QStringLiteral("HOST"),
          .help = QStringLiteral("PostgreSQL server host"),
          .defaultValue = QStringLiteral("localhost")},
-        {.name = QStringLiteral("port"), .value = QStringLiteral("PORT"),
+        {.name = QStringLiteral("port"),
+         .value = QStringLiteral("PORT"),
          .help = QStringLiteral("PostgreSQL server port"),
          .defaultValue = QStringLiteral("5432")},
-        {.name = QStringLiteral("role"), .value = QStringLiteral("ROLE"),
+        {.name = QStringLiteral("role"),
+         .value = QStringLiteral("ROLE"),
          .help = QStringLiteral("PostgreSQL role to sign on as; its password comes from the environment variable "
                                 "ZEMBAL_DB_PASSWORD")},
     };

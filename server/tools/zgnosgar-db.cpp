@@ -7,9 +7,9 @@
 // password comes from the environment variable ZEMBAL_DB_PASSWORD or, when it
 // is not set, from a prompt on the terminal; never from the command line.
 
-#include "tools/DatabaseOptions.h"
-#include "server/ZGnOsgarDb.h"
 #include "rtl/Exceptions.h"
+#include "server/ZGnOsgarDb.h"
+#include "tools/DatabaseOptions.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -24,18 +24,18 @@ namespace {
 
 const Program &program()
 {
-    static const Program p = DatabaseProgram({
-        .name = QStringLiteral("zgnosgar-db"),
-        .usage = QStringLiteral("Usage: zgnosgar-db create --database FILE|NAME [options]"),
-        .about = QStringLiteral(
-            "Creates the ZGnOsgar database: its tables, indexes and program entries, and with --demo the demo "
-            "companies, trees, level definitions and nodes. An existing database is kept unless --force is given.\n"
-            "The PostgreSQL password is read from the environment variable ZEMBAL_DB_PASSWORD, or asked for on the "
-            "terminal."),
-        .options = {
-            {.name = QStringLiteral("demo"), .help = QStringLiteral("Fill the database with the demo data")},
-            {.name = QStringLiteral("force"), .help = QStringLiteral("Replace an existing database")},
-        }});
+    static const Program p = DatabaseProgram(
+        {.name = QStringLiteral("zgnosgar-db"),
+         .usage = QStringLiteral("Usage: zgnosgar-db create --database FILE|NAME [options]"),
+         .about = QStringLiteral(
+             "Creates the ZGnOsgar database: its tables, indexes and program entries, and with --demo the demo "
+             "companies, trees, level definitions and nodes. An existing database is kept unless --force is given.\n"
+             "The PostgreSQL password is read from the environment variable ZEMBAL_DB_PASSWORD, or asked for on the "
+             "terminal."),
+         .options = {
+             {.name = QStringLiteral("demo"), .help = QStringLiteral("Fill the database with the demo data")},
+             {.name = QStringLiteral("force"), .help = QStringLiteral("Replace an existing database")},
+         }});
     return p;
 }
 
@@ -67,7 +67,7 @@ bool promptPassword(QString &password)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

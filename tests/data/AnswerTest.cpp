@@ -31,20 +31,20 @@ TEST_P(MalformedAnswer, IsRefusedAndTheDatasetStaysClosed)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, MalformedAnswer,
-    ::testing::Values(
-        Malformed{"ValuesOfAColumnMissing", [](DataPacket &p) { p.values.pop_back(); },
-                  "The answer has 2 columns and values for 1"},
-        Malformed{"AColumnTooShort", [](DataPacket &p) { p.values[1] = dbstore::Column(ftString); },
-                  "Column 'nom_nive' of the answer has 0 values for 2 rows"},
-        Malformed{"MoreRowsThanValues", [](DataPacket &p) { p.rowCount = 3; },
-                  "Column 'rmt_osgar' of the answer has 2 values for 3 rows"},
-        Malformed{"ANegativeRowCount", [](DataPacket &p) { p.rowCount = -1; }, "The answer has -1 rows"},
-        Malformed{"AColumnWithoutType", [](DataPacket &p) { p.columns[0].type = ftUnknown; },
-                  "Column 'rmt_osgar' of the answer has an unknown type (0)"},
-        Malformed{"ATypeBeyondTheLast", [](DataPacket &p) { p.columns[1].type = TFieldType(kLastFieldType + 1); },
-                  "Column 'nom_nive' of the answer has an unknown type (11)"},
-        Malformed{"ValuesOfAnotherType", [](DataPacket &p) { p.columns[0].type = ftLargeint; },
-                  "Column 'rmt_osgar' of the answer holds values of another type than its own"}),
+    ::testing::Values(Malformed{"ValuesOfAColumnMissing", [](DataPacket &p) { p.values.pop_back(); },
+                                "The answer has 2 columns and values for 1"},
+                      Malformed{"AColumnTooShort", [](DataPacket &p) { p.values[1] = dbstore::Column(ftString); },
+                                "Column 'nom_nive' of the answer has 0 values for 2 rows"},
+                      Malformed{"MoreRowsThanValues", [](DataPacket &p) { p.rowCount = 3; },
+                                "Column 'rmt_osgar' of the answer has 2 values for 3 rows"},
+                      Malformed{"ANegativeRowCount", [](DataPacket &p) { p.rowCount = -1; }, "The answer has -1 rows"},
+                      Malformed{"AColumnWithoutType", [](DataPacket &p) { p.columns[0].type = ftUnknown; },
+                                "Column 'rmt_osgar' of the answer has an unknown type (0)"},
+                      Malformed{"ATypeBeyondTheLast",
+                                [](DataPacket &p) { p.columns[1].type = TFieldType(kLastFieldType + 1); },
+                                "Column 'nom_nive' of the answer has an unknown type (11)"},
+                      Malformed{"ValuesOfAnotherType", [](DataPacket &p) { p.columns[0].type = ftLargeint; },
+                                "Column 'rmt_osgar' of the answer holds values of another type than its own"}),
     [](const ::testing::TestParamInfo<Malformed> &info) { return info.param.name; });
 
 // A field whose values are held as the column's is served by the column

@@ -24,8 +24,8 @@ public:
 inline FakeTable nodesTable()
 {
     FakeTable t;
-    t.columns = {{"cod_empr", ftSmallint, 0}, {"rmt_osgar", ftInteger, 0}, {"num_nive", ftSmallint, 0},
-                 {"cod_nive", ftSmallint, 0}, {"rmt_ante", ftInteger, 0},  {"nom_nive", ftString, 40},
+    t.columns = {{"cod_empr", ftSmallint, 0},  {"rmt_osgar", ftInteger, 0}, {"num_nive", ftSmallint, 0},
+                 {"cod_nive", ftSmallint, 0},  {"rmt_ante", ftInteger, 0},  {"nom_nive", ftString, 40},
                  {"ide_arbo", ftFixedChar, 2}, {"act_hora", ftDateTime, 0}};
     const QVariant null;
     const QDateTime january(QDate(2024, 1, 15), QTime(10, 0));
@@ -71,14 +71,14 @@ inline QList<int> walk(TDataSet &ds, const QString &field)
     return out;
 }
 
-#define EXPECT_RAISES(statement, type, ...)                                                   \
-    do {                                                                                      \
-        try {                                                                                 \
-            statement;                                                                        \
-            ADD_FAILURE() << "no exception from " #statement;                                 \
-        } catch (const type &e_) {                                                            \
-            for (const QString &part_ : QStringList{__VA_ARGS__})                             \
-                EXPECT_TRUE(e_.Message().contains(part_)) << e_.Message().toStdString()       \
-                                                          << " lacks " << part_.toStdString(); \
-        }                                                                                     \
+#define EXPECT_RAISES(statement, type, ...)                                                                            \
+    do {                                                                                                               \
+        try {                                                                                                          \
+            statement;                                                                                                 \
+            ADD_FAILURE() << "no exception from " #statement;                                                          \
+        } catch (const type &e_) {                                                                                     \
+            for (const QString &part_ : QStringList{__VA_ARGS__})                                                      \
+                EXPECT_TRUE(e_.Message().contains(part_))                                                              \
+                    << e_.Message().toStdString() << " lacks " << part_.toStdString();                                 \
+        }                                                                                                              \
     } while (0)

@@ -22,9 +22,15 @@ protected:
             {.name = "num_nive", .type = ftSmallint},
             {.name = "nom_nive", .type = ftString, .size = 40},
             {.name = "DtfNmbNivel", .type = ftString, .size = 40, .kind = fkCalculated, .displayLabel = "Nombre Nivel"},
-            {.name = "dtfNmbEmpresa", .type = ftString, .size = 500, .kind = fkLookup,
-             .displayLabel = "Nombre Empresa", .lookupDataSet = &companies, .keyFields = "cod_empr",
-             .lookupKeyFields = "COD_EMPR", .lookupResultField = "NOM_EMPR"},
+            {.name = "dtfNmbEmpresa",
+             .type = ftString,
+             .size = 500,
+             .kind = fkLookup,
+             .displayLabel = "Nombre Empresa",
+             .lookupDataSet = &companies,
+             .keyFields = "cod_empr",
+             .lookupKeyFields = "COD_EMPR",
+             .lookupResultField = "NOM_EMPR"},
         });
         ds.OnCalcFields = [this](TDataSet *d) {
             const int node = d->FieldByName("rmt_osgar")->AsInteger();
@@ -143,7 +149,6 @@ TEST_F(Fields, DeclaredPropertiesAreKept)
     EXPECT_EQ(ds.FieldByName("dtfNmbEmpresa")->Index(), 5);
 }
 
-
 // A field of a row reads its column directly where it can; what it reads is
 // what its value gives, of every type, null or not, on a row, in the edit
 // buffer and with no row. Names are found in any case, also outside ASCII.
@@ -152,8 +157,8 @@ TEST(FieldReads, GiveWhatTheValueGives)
     TClientDataSet ds;
     ds.setObjectName("cdsTipos");
     DataPacket p;
-    p.columns = {{"s", ftSmallint, 0}, {"i", ftInteger, 0}, {"g", ftLargeint, 0}, {"b", ftBoolean, 0},
-                 {"t", ftString, 10},  {"c", ftFixedChar, 2}, {"f", ftFloat, 0}, {"d", ftDateTime, 0},
+    p.columns = {{"s", ftSmallint, 0}, {"i", ftInteger, 0},   {"g", ftLargeint, 0}, {"b", ftBoolean, 0},
+                 {"t", ftString, 10},  {"c", ftFixedChar, 2}, {"f", ftFloat, 0},    {"d", ftDateTime, 0},
                  {"y", ftBlob, 0},     {"Año", ftInteger, 0}};
     const QVariant null;
     p.SetValues({{-7, null, 0},

@@ -90,9 +90,7 @@ TEST_P(GoodFilters, SelectTheRowsThatPassWhileOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, GoodFilters, ::testing::Range(size_t(0), std::size(goodCases)),
-                         [](const ::testing::TestParamInfo<size_t> &info) {
-                             return std::to_string(info.param);
-                         });
+                         [](const ::testing::TestParamInfo<size_t> &info) { return std::to_string(info.param); });
 
 class BadFilters : public Filters, public ::testing::WithParamInterface<const char *> {};
 
@@ -111,10 +109,9 @@ TEST_P(BadFilters, RaiseQuotingThemAndChangeNothing)
 
 INSTANTIATE_TEST_SUITE_P(Filters, BadFilters,
                          ::testing::Values("cod_empr >", "cod_empr = = 1", "foo = 1", "(num_nive = 1",
-                                           "num_nive = 'abc'", "cod_empr > 0 garbage", "'a' = 'b'",
-                                           "nom_nive = 'open", "num_nive = 1 AND", "cod_empr = rmt_ante",
-                                           "act_hora = 5", "num_nive == 1", "num_nive = 1;", "NOT",
-                                           "nom_nive IS 3"));
+                                           "num_nive = 'abc'", "cod_empr > 0 garbage", "'a' = 'b'", "nom_nive = 'open",
+                                           "num_nive = 1 AND", "cod_empr = rmt_ante", "act_hora = 5", "num_nive == 1",
+                                           "num_nive = 1;", "NOT", "nom_nive IS 3"));
 
 // Not filtered, a filter that does not parse is only kept; it fails when
 // filtering is switched on, or on Open.
@@ -165,13 +162,31 @@ TEST_F(Filters, ChangingTheFilterPutsTheCursorOnTheFirstPassingRow)
 TEST_F(Filters, ChangedNumbersSelectWhatTheTextCompiledAfreshSelects)
 {
     const char *texts[] = {
-        "rmt_ante = 57",  "rmt_ante = 10",        "rmt_ante = 0",       "rmt_ante = 12345",
-        "rmt_ante = 57.0", "rmt_ante = 57.5",     "rmt_ante = .5",      "rmt_ante = 10.",
-        "rmt_ante = 99999999999999999999",        "rmt_ante = -1",      "rmt_ante = -0",
-        "rmt_ante < 0",   "rmt_ante < 11",        "rmt_ante < 58",      "rmt_ante  <  58",
-        "rmt_ante = 57 AND cod_nive > 0",         "rmt_ante = 0 AND cod_nive > 5",
-        "NOT (rmt_ante = 10)", "NOT (rmt_ante = 57)", "58 > rmt_ante", "11 > rmt_ante",
-        "nom_nive = 5",   "nom_nive = 6",         "num_nive = 1",       "num_nive = 3",
+        "rmt_ante = 57",
+        "rmt_ante = 10",
+        "rmt_ante = 0",
+        "rmt_ante = 12345",
+        "rmt_ante = 57.0",
+        "rmt_ante = 57.5",
+        "rmt_ante = .5",
+        "rmt_ante = 10.",
+        "rmt_ante = 99999999999999999999",
+        "rmt_ante = -1",
+        "rmt_ante = -0",
+        "rmt_ante < 0",
+        "rmt_ante < 11",
+        "rmt_ante < 58",
+        "rmt_ante  <  58",
+        "rmt_ante = 57 AND cod_nive > 0",
+        "rmt_ante = 0 AND cod_nive > 5",
+        "NOT (rmt_ante = 10)",
+        "NOT (rmt_ante = 57)",
+        "58 > rmt_ante",
+        "11 > rmt_ante",
+        "nom_nive = 5",
+        "nom_nive = 6",
+        "num_nive = 1",
+        "num_nive = 3",
     };
     TClientDataSet fresh;
     attach(fresh, conn, "qryFresco");
@@ -242,7 +257,6 @@ TEST_F(Filters, AnEqualityStaysRightAfterRowsChange)
     EXPECT_EQ(column(ds, "rmt_osgar"), QList<int>({10, 60, 70}));
 }
 
-
 // Field names and keywords in any case, also outside ASCII; a field that is
 // not a data field cannot be filtered on.
 // A dataset whose field names hold letters beyond ASCII, in cases other
@@ -286,8 +300,7 @@ INSTANTIATE_TEST_SUITE_P(FilterNames, FilterNamesTable,
                                            FilterCase{"Rmt_Ante = -1 Or año = 2023", {2021, 2023}},
                                            FilterCase{"nOt rmt_ante = +1", {2021, 2023}},
                                            FilterCase{"(rmt_ante = 1) AND NOT (Año = 2020)", {2022}},
-                                           FilterCase{"-1 = rmt_ante", {2021}},
-                                           FilterCase{"ñandú = 'o''uno'", {}}));
+                                           FilterCase{"-1 = rmt_ante", {2021}}, FilterCase{"ñandú = 'o''uno'", {}}));
 
 TEST_F(FilterNames, ThatAreNoDataFieldOrNoFieldAreRefused)
 {
@@ -311,8 +324,8 @@ protected:
     {
         ds.setObjectName("cdsClaves");
         DataPacket p;
-        p.columns = {{"fila", ftInteger, 0}, {"n", ftInteger, 0}, {"f", ftFloat, 0}, {"d", ftDateTime, 0},
-                     {"s", ftString, 5}, {"b", ftBoolean, 0}, {"g", ftLargeint, 0}, {"t", ftString, 5}};
+        p.columns = {{"fila", ftInteger, 0}, {"n", ftInteger, 0}, {"f", ftFloat, 0},    {"d", ftDateTime, 0},
+                     {"s", ftString, 5},     {"b", ftBoolean, 0}, {"g", ftLargeint, 0}, {"t", ftString, 5}};
         const QDateTime day(QDate(2024, 6, 1), QTime(9, 0));
         QVector<QVariantList> values(p.columns.size());
         for (int r = 0; r < kRows; ++r) {
@@ -361,9 +374,8 @@ TEST_P(FilterIndexKeys, AnswersWhatAScanAnswers)
 INSTANTIATE_TEST_SUITE_P(FilterIndex, FilterIndexKeys,
                          ::testing::Values("n = -5", "n = 0", "n = 5", "n = 99", "f = 0", "f = 2.5", "f = 0.5",
                                            "d = '2024-06-01 09:00:00'", "d = '2024-06-01 11:00'", "d = '2024-06-02'",
-                                           "s = 'a'", "s = 'e'", "s = 'z'", "b = 1", "b = 0", "g = 8589934592",
-                                           "g = 0", "g = 85899345920", "t = 't0'", "t = 't13'", "t = 't46'",
-                                           "t = 't47'"));
+                                           "s = 'a'", "s = 'e'", "s = 'z'", "b = 1", "b = 0", "g = 8589934592", "g = 0",
+                                           "g = 85899345920", "t = 't0'", "t = 't13'", "t = 't46'", "t = 't47'"));
 
 class FilterIndexNulls : public FilterIndex, public ::testing::WithParamInterface<const char *> {};
 
@@ -426,19 +438,17 @@ TEST_P(FilterComparison, IsTheSameThroughTheIndexAndRowByRow)
 
 INSTANTIATE_TEST_SUITE_P(
     FilterComparison, FilterComparison,
-    ::testing::Values(FilterCase{"f = 'nan'", {1, 3}}, FilterCase{"f = 'NaN'", {1, 3}},
-                      FilterCase{"f <> 'nan'", {0, 2, 5}}, FilterCase{"f < 'nan'", {0, 2, 5}},
-                      FilterCase{"f > 0", {0, 1, 3}}, FilterCase{"f = 1.5", {0}},
-                      FilterCase{"g = 9007199254740992", {0}}, FilterCase{"g = 9007199254740993", {1}},
-                      FilterCase{"g = 9007199254740993.0", {1}}, FilterCase{"g = '9007199254740993'", {1}},
-                      FilterCase{"g > 9007199254740992.5", {1, 2}}, FilterCase{"g < 9007199254740992.5", {0, 3, 5}},
-                      FilterCase{"g = 9223372036854775807", {2}}, FilterCase{"g = 9223372036854775808", {}},
-                      FilterCase{"g < 9223372036854775808", {0, 1, 2, 3, 5}},
-                      FilterCase{"g = -9223372036854775808", {3}},
-                      FilterCase{"g > -9223372036854775809", {0, 1, 2, 3, 5}},
-                      FilterCase{"g = 99999999999999999999999999", {}},
-                      FilterCase{"g < 99999999999999999999999999", {0, 1, 2, 3, 5}}, FilterCase{"g = 7.5", {}},
-                      FilterCase{"g >= -0.5", {0, 1, 2, 5}}, FilterCase{"g <= -0.5", {3}}));
+    ::testing::Values(
+        FilterCase{"f = 'nan'", {1, 3}}, FilterCase{"f = 'NaN'", {1, 3}}, FilterCase{"f <> 'nan'", {0, 2, 5}},
+        FilterCase{"f < 'nan'", {0, 2, 5}}, FilterCase{"f > 0", {0, 1, 3}}, FilterCase{"f = 1.5", {0}},
+        FilterCase{"g = 9007199254740992", {0}}, FilterCase{"g = 9007199254740993", {1}},
+        FilterCase{"g = 9007199254740993.0", {1}}, FilterCase{"g = '9007199254740993'", {1}},
+        FilterCase{"g > 9007199254740992.5", {1, 2}}, FilterCase{"g < 9007199254740992.5", {0, 3, 5}},
+        FilterCase{"g = 9223372036854775807", {2}}, FilterCase{"g = 9223372036854775808", {}},
+        FilterCase{"g < 9223372036854775808", {0, 1, 2, 3, 5}}, FilterCase{"g = -9223372036854775808", {3}},
+        FilterCase{"g > -9223372036854775809", {0, 1, 2, 3, 5}}, FilterCase{"g = 99999999999999999999999999", {}},
+        FilterCase{"g < 99999999999999999999999999", {0, 1, 2, 3, 5}}, FilterCase{"g = 7.5", {}},
+        FilterCase{"g >= -0.5", {0, 1, 2, 5}}, FilterCase{"g <= -0.5", {3}}));
 
 class FilterDepth : public ::testing::Test {
 protected:
@@ -506,4 +516,4 @@ TEST_F(FilterDepth, LongChainsStayFlat)
     EXPECT_EQ(column(ds, "n"), QList<int>({1}));
 }
 
-} // namespace
+}  // namespace

@@ -27,10 +27,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MarkerCase{"NoMarker", "select * from gn_osgar", {}},
         MarkerCase{"InOrder", "where cod_empr = :cod_empr and cod_arbo = :cod_arbo", {"cod_empr", "cod_arbo"}},
-        MarkerCase{"EachNameOnceIgnoringCase", "where a.cod_empr = :cod_empr and b.cod_empr = :COD_EMPR and x = :x",
+        MarkerCase{"EachNameOnceIgnoringCase",
+                   "where a.cod_empr = :cod_empr and b.cod_empr = :COD_EMPR and x = :x",
                    {"cod_empr", "x"}},
-        MarkerCase{"RightAfterTheSign", "where cod_empr =:PCODEMPR1 and  ide_arbo =:PIDEARBO ",
-                   {"PCODEMPR1", "PIDEARBO"}},
+        MarkerCase{
+            "RightAfterTheSign", "where cod_empr =:PCODEMPR1 and  ide_arbo =:PIDEARBO ", {"PCODEMPR1", "PIDEARBO"}},
         MarkerCase{"NotInsideQuotes", "where a = ':no' and b = \":nor\" and c = :yes", {"yes"}},
         MarkerCase{"NotADoubleColon", "select x::int, y::text from t where z = :z", {"z"}},
         MarkerCase{"DigitsAndUnderscores", "where d = '12:30' and e = :e1_2", {"e1_2"}},

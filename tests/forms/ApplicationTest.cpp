@@ -51,7 +51,8 @@ TEST_F(ApplicationTest, EveryKindOfExceptionReachesTheDefaultHandler)
     QTest::mouseClick(speed, Qt::LeftButton);
     item->trigger();
 
-    EXPECT_EQ(presenter.Texts(), (QStringList{QString::fromUtf8("fallo estándar"), QStringLiteral("Unknown exception")}));
+    EXPECT_EQ(presenter.Texts(),
+              (QStringList{QString::fromUtf8("fallo estándar"), QStringLiteral("Unknown exception")}));
 }
 
 TEST_F(ApplicationTest, ClickFromCodeLetsTheExceptionReachTheCaller)
@@ -117,4 +118,4 @@ TEST_F(ApplicationTest, PresenterScopesNest)
     EXPECT_EQ(presenter.Texts(), QStringList{QStringLiteral("fuera")});
 }
 
-} // namespace
+}  // namespace

@@ -170,4 +170,4 @@ TEST_F(ControlsTest, AFormOfPanelsDrawsAsAPersonWouldSeeIt)
     EXPECT_GT(others, 20);
 }
 
-} // namespace
+}  // namespace

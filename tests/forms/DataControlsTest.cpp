@@ -4,15 +4,15 @@
 #include "forms/DBCtrls.h"
 #include "forms/DBGrids.h"
 
-#include <QSignalSpy>
 #include "rtl/Exceptions.h"
+#include <QSignalSpy>
 
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QRadioButton>
-#include <QStyledItemDelegate>
 #include <QStringList>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -20,9 +20,13 @@ namespace {
 DataPacket levels()
 {
     DataPacket p;
-    p.columns = {{"cod_nive", ftSmallint, 0}, {"nom_nive", ftString, 40}, {"num_nive", ftSmallint, 0},
+    p.columns = {{"cod_nive", ftSmallint, 0},
+                 {"nom_nive", ftString, 40},
+                 {"num_nive", ftSmallint, 0},
                  {"act_esta", ftString, 1}};
-    p.SetValues({{5, 6, 7, 8}, {QString::fromUtf8("Región"), "Zona", "Sector", "Barrio"}, {1, 1, 2, 2},
+    p.SetValues({{5, 6, 7, 8},
+                 {QString::fromUtf8("Región"), "Zona", "Sector", "Barrio"},
+                 {1, 1, 2, 2},
                  {"A", "M", "A", QVariant()}});
     p.rowCount = 4;
     return p;
@@ -60,7 +64,9 @@ protected:
         combo->SetListSource(&source);
         combo->SetKeyField("cod_nive");
         combo->SetListField("nom_nive");
-        combo->OnClick = [this](TObject *) { log << QStringLiteral("click at %1 key %2").arg(current()).arg(combo->KeyValue().toInt()); };
+        combo->OnClick = [this](TObject *) {
+            log << QStringLiteral("click at %1 key %2").arg(current()).arg(combo->KeyValue().toInt());
+        };
     }
 
     QStringList entries() const
@@ -92,16 +98,12 @@ TEST_P(LookupComboKey, TextIsTheListFieldOfTheKeysRowAmongTheFilteredRows)
     EXPECT_TRUE(log.filter("click").isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(LookupComboTest, LookupComboKey,
-                         ::testing::Values(LookupKeyCase{"Number", 7, "Sector"},
-                                           LookupKeyCase{"Text", QString("8"), "Barrio"},
-                                           LookupKeyCase{"ARowThatDoesNotPassTheFilter", 5, ""},
-                                           LookupKeyCase{"NoKey", QVariant(), ""},
-                                           LookupKeyCase{"AKeyOfNoRow", 99, ""},
-                                           LookupKeyCase{"ATextOfNoNumber", QString("x"), ""}),
-                         [](const ::testing::TestParamInfo<LookupKeyCase> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    LookupComboTest, LookupComboKey,
+    ::testing::Values(LookupKeyCase{"Number", 7, "Sector"}, LookupKeyCase{"Text", QString("8"), "Barrio"},
+                      LookupKeyCase{"ARowThatDoesNotPassTheFilter", 5, ""}, LookupKeyCase{"NoKey", QVariant(), ""},
+                      LookupKeyCase{"AKeyOfNoRow", 99, ""}, LookupKeyCase{"ATextOfNoNumber", QString("x"), ""}),
+    [](const ::testing::TestParamInfo<LookupKeyCase> &info) { return std::string(info.param.name); });
 
 TEST_F(LookupComboTest, ARowThatDidNotPassShowsOnceTheFilterIsOff)
 {
@@ -370,7 +372,9 @@ TEST_F(GridTest, AFailingReadIsShownOnce)
 {
     TField *calc = nullptr;
     levelsSet.Close();
-    levelsSet.DefineFields({{.name = "cod_nive"}, {.name = "nom_nive"}, {.name = "num_nive"},
+    levelsSet.DefineFields({{.name = "cod_nive"},
+                            {.name = "nom_nive"},
+                            {.name = "num_nive"},
                             {.name = "DtfDoble", .type = ftInteger, .kind = fkCalculated}});
     calc = levelsSet.FieldByName("DtfDoble");
     levelsSet.OnCalcFields = [](TDataSet *ds) {
@@ -455,4 +459,4 @@ TEST_F(DataControlsTest, RadioGroupFollowsAndWritesItsField)
     EXPECT_EQ(group->ItemIndex(), -1);
 }
 
-} // namespace
+}  // namespace

@@ -105,4 +105,4 @@ TEST_F(EditTest, MaxLengthLimitsTypingAndZeroMeansNoLimit)
     EXPECT_EQ(edit->selectedText(), QStringLiteral("12345678"));
 }
 
-} // namespace
+}  // namespace

@@ -321,4 +321,4 @@ TEST_F(FormTest, AFailingCreationHandlerIsShownAndTheFormStays)
     EXPECT_EQ(Application.ComponentCount(), before);
 }
 
-} // namespace
+}  // namespace

@@ -43,4 +43,4 @@ TEST_F(ImageListTest, ResourceNamesAreNamesNotPaths)
     EXPECT_EQ(images.Count(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -25,16 +25,17 @@ TEST_P(ShortCutTest, CodesAndQtKeySequencesCorrespond)
     EXPECT_EQ(zforms::ShortCutOf(c.keys), c.code);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, ShortCutTest,
-                         ::testing::Values(ShortCutCase{"Ins", 45, QKeySequence(Qt::Key_Insert)},
-                                           ShortCutCase{"CtrlIns", 16429, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
-                                           ShortCutCase{"Del", 46, QKeySequence(Qt::Key_Delete)},
-                                           ShortCutCase{"CtrlN", ShortCut('N', {ssCtrl}), QKeySequence(Qt::CTRL | Qt::Key_N)},
-                                           ShortCutCase{"ShiftAltF1", ShortCut(VK_F1, {ssShift, ssAlt}),
-                                                        QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_F1)},
-                                           ShortCutCase{"Return", ShortCut(VK_RETURN, {}), QKeySequence(Qt::Key_Return)},
-                                           ShortCutCase{"None", scNone, QKeySequence()}),
-                         [](const ::testing::TestParamInfo<ShortCutCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Codes, ShortCutTest,
+    ::testing::Values(ShortCutCase{"Ins", 45, QKeySequence(Qt::Key_Insert)},
+                      ShortCutCase{"CtrlIns", 16429, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+                      ShortCutCase{"Del", 46, QKeySequence(Qt::Key_Delete)},
+                      ShortCutCase{"CtrlN", ShortCut('N', {ssCtrl}), QKeySequence(Qt::CTRL | Qt::Key_N)},
+                      ShortCutCase{"ShiftAltF1", ShortCut(VK_F1, {ssShift, ssAlt}),
+                                   QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_F1)},
+                      ShortCutCase{"Return", ShortCut(VK_RETURN, {}), QKeySequence(Qt::Key_Return)},
+                      ShortCutCase{"None", scNone, QKeySequence()}),
+    [](const ::testing::TestParamInfo<ShortCutCase> &info) { return std::string(info.param.name); });
 
 TEST(ShortCut, ShiftKeysAddTheirFlags)
 {
@@ -233,9 +234,9 @@ TEST_F(DesignedMenuTest, DesignedShortcutsWorkAsTheItemsOwn)
     ASSERT_TRUE(ShowActive(form));
     ui.tree->SetFocus();
     QTest::keyClick(ui.tree, Qt::Key_Insert);
-    QTest::keyClick(ui.tree, Qt::Key_Insert, Qt::ControlModifier); // disabled: nothing
+    QTest::keyClick(ui.tree, Qt::Key_Insert, Qt::ControlModifier);  // disabled: nothing
     QTest::keyClick(ui.tree, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(log, (QStringList{QStringLiteral("nivel"), QStringLiteral("imprimir")}));
 }
 
-} // namespace
+}  // namespace

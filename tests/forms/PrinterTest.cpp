@@ -68,4 +68,4 @@ TEST_F(PrinterTest, ConfirmedSetUpBecomesTheCurrentPrintersAndCancelledChangesNo
     EXPECT_EQ(presenter.PrinterSetups, 2);
 }
 
-} // namespace
+}  // namespace

@@ -212,4 +212,4 @@ TEST_F(TreeViewTest, ReadOnlyIndentImagesAndPopup)
     tree->SetPopupMenu(nullptr);
 }
 
-} // namespace
+}  // namespace

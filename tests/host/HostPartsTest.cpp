@@ -22,7 +22,7 @@ QString okText()
     return box.button(QMessageBox::Ok)->text();
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -34,7 +34,7 @@ struct LanguageCase {
 
 class HostPartsLanguage : public ::testing::TestWithParam<LanguageCase> {};
 
-} // namespace
+}  // namespace
 
 // Message boxes answer in the user's language: "Aceptar" for a Spanish user,
 // "OK" for an English one.

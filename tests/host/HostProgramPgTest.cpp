@@ -12,7 +12,8 @@ TEST(HostProgramPg, CreatesTheDatabaseOnTheServerAndShowsTheWindow)
 {
     const std::optional<PgTestServer> pg = PgTestServerFromEnv();
     ASSERT_TRUE(pg);
-    const QString database = QStringLiteral("zembal_host_%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+    const QString database =
+        QStringLiteral("zembal_host_%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
     const SignOn signOn{QStringLiteral("POSTGRESQL"), database, pg->server(), pg->user, pg->password, {}};
     struct Drop {
         const SignOn &signOn;
@@ -21,13 +22,21 @@ TEST(HostProgramPg, CreatesTheDatabaseOnTheServerAndShowsTheWindow)
 
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("host.png"));
-    const QStringList args = {QStringLiteral("ADMIN"), QStringLiteral("2"), QStringLiteral("SS"),
-                              QStringLiteral("--engine"), QStringLiteral("postgresql"),
-                              QStringLiteral("--host"), pg->host,
-                              QStringLiteral("--port"), QString::number(pg->port),
-                              QStringLiteral("--database"), database,
-                              QStringLiteral("--role"), pg->user,
-                              QStringLiteral("--grab"), png};
+    const QStringList args = {QStringLiteral("ADMIN"),
+                              QStringLiteral("2"),
+                              QStringLiteral("SS"),
+                              QStringLiteral("--engine"),
+                              QStringLiteral("postgresql"),
+                              QStringLiteral("--host"),
+                              pg->host,
+                              QStringLiteral("--port"),
+                              QString::number(pg->port),
+                              QStringLiteral("--database"),
+                              database,
+                              QStringLiteral("--role"),
+                              pg->user,
+                              QStringLiteral("--grab"),
+                              png};
     QProcessEnvironment env = Offscreen(dir.path());
 
     // A wrong password is refused, and neither password is told.
@@ -35,7 +44,8 @@ TEST(HostProgramPg, CreatesTheDatabaseOnTheServerAndShowsTheWindow)
     env.insert(QStringLiteral("ZEMBAL_DB_PASSWORD"), wrong);
     const HostRun refused = RunHost(args, env);
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("zembal-host: cannot prepare the database"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("zembal-host: cannot prepare the database")))
+        << refused.err.toStdString();
     EXPECT_FALSE(refused.err.contains(pg->password)) << refused.err.toStdString();
 
     env.insert(QStringLiteral("ZEMBAL_DB_PASSWORD"), pg->password);

@@ -31,8 +31,8 @@ TEST(HostProgram, CreatesAFreshDatabaseShowsTheWindowAndStops)
 
     // The second run finds the database and leaves it as it is.
     const qint64 size = QFileInfo(database).size();
-    const HostRun again = RunHost({QStringLiteral("--database"), database, QStringLiteral("--grab"), png},
-                                  Offscreen(dir.path()));
+    const HostRun again =
+        RunHost({QStringLiteral("--database"), database, QStringLiteral("--grab"), png}, Offscreen(dir.path()));
     ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_FALSE(again.err.contains(QStringLiteral("created"))) << again.err.toStdString();
     EXPECT_EQ(QFileInfo(database).size(), size);
@@ -58,7 +58,7 @@ struct FailureCase {
 
 class HostProgramDatabaseFailure : public ::testing::TestWithParam<FailureCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(HostProgramDatabaseFailure, IsToldWithoutThePassword)
 {
@@ -74,13 +74,14 @@ TEST_P(HostProgramDatabaseFailure, IsToldWithoutThePassword)
     EXPECT_FALSE(r.out.contains(password));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HostProgram, HostProgramDatabaseFailure,
-    ::testing::Values(FailureCase{
-        "AServerThatCannotBeReached",
-        {"--engine", "postgresql", "--host", "127.0.0.1", "--port", "1", "--database", "zembal", "--role", "zembal"},
-        "zembal-host: cannot prepare the database zembal: "}),
-    [](const ::testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HostProgram, HostProgramDatabaseFailure,
+                         ::testing::Values(FailureCase{"AServerThatCannotBeReached",
+                                                       {"--engine", "postgresql", "--host", "127.0.0.1", "--port", "1",
+                                                        "--database", "zembal", "--role", "zembal"},
+                                                       "zembal-host: cannot prepare the database zembal: "}),
+                         [](const ::testing::TestParamInfo<FailureCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // The module's own failure while it starts is shown (offscreen: told on the
 // standard error, as nobody could answer a box); the window comes all the same.
@@ -144,7 +145,7 @@ const MistakeCase mistakes[] = {
     {"ATreeOfNoNumber", {"--tree", "uno"}, "--tree takes a tree code"},
 };
 
-} // namespace
+}  // namespace
 
 // Help and mistakes are told once, with or without a display.
 TEST_P(HostProgramHelp, IsPrintedOnce)
@@ -154,16 +155,16 @@ TEST_P(HostProgramHelp, IsPrintedOnce)
     const HostRun r = RunHost({QString::fromLatin1(help)}, environment(display, dir.path()));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.count(QStringLiteral("Usage: zembal-host")), 1) << r.out.toStdString();
-    for (const char *option : {"--engine", "--database", "--host", "--port", "--role", "--permission-position",
-                               "--tree", "--print-to"})
+    for (const char *option :
+         {"--engine", "--database", "--host", "--port", "--role", "--permission-position", "--tree", "--print-to"})
         EXPECT_TRUE(r.out.contains(QString::fromLatin1(option))) << option;
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(HostProgram, HostProgramHelp, ::testing::Combine(kDisplays, ::testing::Values("--help", "-h")),
                          [](const ::testing::TestParamInfo<std::tuple<Display, const char *>> &info) {
-                             return displayName(std::get<0>(info.param)) +
-                                    (std::get<1>(info.param) == std::string("-h") ? "_H" : "_Help");
+                             return displayName(std::get<0>(info.param))
+                                    + (std::get<1>(info.param) == std::string("-h") ? "_H" : "_Help");
                          });
 
 // A mistake names the option as typed.
@@ -238,9 +239,9 @@ TEST(HostProgram, PrintsTheReportOfATreeIntoAPdfFile)
     QProcess picture;
     const QString png = QStringLiteral(ZEMBAL_ARTIFACT_DIR) + QStringLiteral("/host-level-report");
     QDir().mkpath(QStringLiteral(ZEMBAL_ARTIFACT_DIR));
-    picture.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
-                                               QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"),
-                                               pdf, png});
+    picture.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-f"),
+                   QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, png});
     ASSERT_TRUE(picture.waitForFinished(30000));
     EXPECT_GT(DistinctColours(QImage(png + QStringLiteral(".png"))), 2);
 }
@@ -256,7 +257,7 @@ struct PrintFailureCase {
 
 class HostProgramPrintFailure : public ::testing::TestWithParam<PrintFailureCase> {};
 
-} // namespace
+}  // namespace
 
 // A failure of a script's report says why and ends with status 1.
 TEST_P(HostProgramPrintFailure, SaysWhyAndEndsWithStatus1)
@@ -264,18 +265,19 @@ TEST_P(HostProgramPrintFailure, SaysWhyAndEndsWithStatus1)
     const PrintFailureCase &c = GetParam();
     QTemporaryDir dir;
     const QStringList args{QStringLiteral("--database"), dir.filePath(QStringLiteral("demo.db")),
-                           QStringLiteral("--tree"), QString::fromLatin1(c.tree), QStringLiteral("--print-to"),
-                           dir.filePath(QString::fromLatin1(c.pdf))};
+                           QStringLiteral("--tree"),     QString::fromLatin1(c.tree),
+                           QStringLiteral("--print-to"), dir.filePath(QString::fromLatin1(c.pdf))};
     SCOPED_TRACE(args.join(' ').toStdString());
     const HostRun f = RunHost(args, Offscreen(dir.path()));
     EXPECT_EQ(f.exitCode, 1);
     EXPECT_TRUE(f.err.contains(QString::fromUtf8(c.told))) << f.err.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HostProgram, HostProgramPrintFailure,
-    ::testing::Values(PrintFailureCase{"ATreeThatIsNotThere", "99", "arbol.pdf",
-                                       "zembal-host: cannot choose tree 99: "},
-                      PrintFailureCase{"AFolderThatIsNotThere", "2", "no/such/folder/arbol.pdf",
-                                       "zembal-host: the report was not printed to "}),
-    [](const ::testing::TestParamInfo<PrintFailureCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HostProgram, HostProgramPrintFailure,
+                         ::testing::Values(PrintFailureCase{"ATreeThatIsNotThere", "99", "arbol.pdf",
+                                                            "zembal-host: cannot choose tree 99: "},
+                                           PrintFailureCase{"AFolderThatIsNotThere", "2", "no/such/folder/arbol.pdf",
+                                                            "zembal-host: the report was not printed to "}),
+                         [](const ::testing::TestParamInfo<PrintFailureCase> &info) {
+                             return std::string(info.param.name);
+                         });

@@ -18,7 +18,8 @@ inline HostRun RunHost(const QStringList &args, const QProcessEnvironment &env)
     p.start(QStringLiteral(ZEMBAL_HOST), args);
     EXPECT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
 // Offscreen, with the user's data and settings folders in home: a test never

@@ -30,7 +30,8 @@ protected:
     QVariantList fila(int codEmpr, int rmtOsgar) const
     {
         QVariantList out;
-        for (const char *c : {"cod_arbo", "ide_arbo", "num_nive", "cod_nive", "ide_nive", "rmt_ante", "act_usua", "act_esta"})
+        for (const char *c :
+             {"cod_arbo", "ide_arbo", "num_nive", "cod_nive", "ide_nive", "rmt_ante", "act_usua", "act_esta"})
             out << db.Column(QStringLiteral("SELECT %1 FROM gn_osgar WHERE cod_empr = ? AND rmt_osgar = ?").arg(c),
                              {codEmpr, rmtOsgar})
                        .value(0);
@@ -44,16 +45,20 @@ protected:
 // definition of depth 3.
 void nodo57(const ModuleDatabase &db)
 {
-    db.Exec("INSERT INTO gn_nivel (cod_empr, cod_arbo, ide_arbo, num_nive, cod_nive, nom_nive, ide_nive) VALUES (1, 1, 'CC', 3, 2, 'Banco', 302)");
-    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) VALUES (1, 57, 1, 'CC', 2, 1, 201, 11)");
-    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) VALUES (1, 58, 1, 'CC', 3, 1, 301, 57)");
+    db.Exec("INSERT INTO gn_nivel (cod_empr, cod_arbo, ide_arbo, num_nive, cod_nive, nom_nive, ide_nive) VALUES (1, 1, "
+            "'CC', 3, 2, 'Banco', 302)");
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) "
+            "VALUES (1, 57, 1, 'CC', 2, 1, 201, 11)");
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) "
+            "VALUES (1, 58, 1, 'CC', 3, 1, 301, 57)");
 }
 
 // Tree 1 grows taller than its view: thirty more top nodes, then a chain of
 // three levels at the end, 130 (depth 1), 131 (depth 2) and 132 (depth 3).
 void arbolLargo(const ModuleDatabase &db)
 {
-    db.Exec("INSERT INTO gn_nivel (cod_empr, cod_arbo, ide_arbo, num_nive, cod_nive, nom_nive, ide_nive) VALUES (1, 1, 'CC', 3, 2, 'Banco', 302)");
+    db.Exec("INSERT INTO gn_nivel (cod_empr, cod_arbo, ide_arbo, num_nive, cod_nive, nom_nive, ide_nive) VALUES (1, 1, "
+            "'CC', 3, 2, 'Banco', 302)");
     const char *insert = "INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, "
                          "rmt_ante) VALUES (1, ?, 1, 'CC', ?, ?, ?, ?)";
     for (int n = 100; n < 130; ++n)
@@ -76,7 +81,7 @@ std::string itemName(Item item)
     return item == Item::Nivel ? "Nivel" : "SubNivel";
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -100,7 +105,7 @@ const PermissionCase permissionCases[] = {
     {"LowerCaseN", {"zembal-host", "ADMIN", "1", "SSnn"}, 2, false},
 };
 
-} // namespace
+}  // namespace
 
 TEST_P(AddNodePermission, LettersOfTheThirdArgument)
 {
@@ -160,7 +165,7 @@ struct CloseCase {
 
 class AddNodeClose : public AddNode, public ::testing::WithParamInterface<CloseCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(AddNodeClose, ClosingTheDialogWithoutAcceptAddsNothing)
 {
@@ -171,7 +176,7 @@ TEST_P(AddNodeClose, ClosingTheDialogWithoutAcceptAddsNothing)
     const int before = filas();
     bool closed = false;
     const int shown = elegir(frmGnOsgar->AdicionarNivel1, [&](TfrmFerulAdd &f) {
-        Teclear(f, "3"); // a code Accept would take
+        Teclear(f, "3");  // a code Accept would take
         c.close(f);
         closed = f.ModalResult() == mrCancel;
     });
@@ -194,17 +199,17 @@ namespace {
 
 struct NewRowCase {
     const char *name;
-    int tree, node; // node 0: none clicked
+    int tree, node;  // node 0: none clicked
     bool subNivel;
     const char *code;
-    QVariantList row; // cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante, act_usua, act_esta
+    QVariantList row;  // cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante, act_usua, act_esta
     const char *caption;
     QVariantList siblings;
 };
 
 class AddNodeNewRow : public AddNode, public ::testing::WithParamInterface<NewRowCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(AddNodeNewRow, TakesItsPlaceAndTheTreeStandsOnIt)
 {
@@ -224,9 +229,8 @@ TEST_P(AddNodeNewRow, TakesItsPlaceAndTheTreeStandsOnIt)
     EXPECT_EQ(frmFerulAdd->Caption(), c.subNivel ? "Adición de SubNivel " : "Adición de Nivel ");
 
     EXPECT_EQ(fila(1, nuevo), c.row);
-    const QDateTime hora = db.Column("SELECT act_hora FROM gn_osgar WHERE cod_empr = 1 AND rmt_osgar = ?", {nuevo})
-                               .value(0)
-                               .toDateTime();
+    const QDateTime hora =
+        db.Column("SELECT act_hora FROM gn_osgar WHERE cod_empr = 1 AND rmt_osgar = ?", {nuevo}).value(0).toDateTime();
     EXPECT_TRUE(hora >= before && hora <= after) << hora.toString(Qt::ISODate).toStdString();
 
     // The rebuilt tree stands on the new node, and so do the datasets.
@@ -250,12 +254,12 @@ TEST_P(AddNodeNewRow, TakesItsPlaceAndTheTreeStandsOnIt)
 INSTANTIATE_TEST_SUITE_P(
     AddNode, AddNodeNewRow,
     ::testing::Values(
-        NewRowCase{"TheFirstNodeOfATreeWithoutNodes", 3, 0, false, "1", {3, "CC", 1, 1, 501, 0, "PEDRO", "A"}, "Sede",
-                   {}},
-        NewRowCase{"ALevelBesideADepth3NodeUnder57", 1, 58, false, "2", {1, "CC", 3, 2, 302, 57, "PEDRO", "A"}, "Banco",
-                   {58}},
-        NewRowCase{"ASubLevelUnderNode57OfDepth2", 1, 57, true, "2", {1, "CC", 3, 2, 302, 57, "PEDRO", "A"}, "Banco",
-                   {58}}),
+        NewRowCase{
+            "TheFirstNodeOfATreeWithoutNodes", 3, 0, false, "1", {3, "CC", 1, 1, 501, 0, "PEDRO", "A"}, "Sede", {}},
+        NewRowCase{
+            "ALevelBesideADepth3NodeUnder57", 1, 58, false, "2", {1, "CC", 3, 2, 302, 57, "PEDRO", "A"}, "Banco", {58}},
+        NewRowCase{
+            "ASubLevelUnderNode57OfDepth2", 1, 57, true, "2", {1, "CC", 3, 2, 302, 57, "PEDRO", "A"}, "Banco", {58}}),
     [](const ::testing::TestParamInfo<NewRowCase> &info) { return std::string(info.param.name); });
 
 namespace {
@@ -268,7 +272,7 @@ struct OpenBranchesCase {
 
 class AddNodeOpenBranches : public AddNode, public ::testing::WithParamInterface<OpenBranchesCase> {};
 
-} // namespace
+}  // namespace
 
 // The rebuild after an add keeps the branches the user opened, and the new
 // node is in view with its parents open, also at the far end of a tree
@@ -303,7 +307,7 @@ namespace {
 
 class AddNodeUndefinedCode : public AddNode, public ::testing::WithParamInterface<std::tuple<Item, const char *>> {};
 
-} // namespace
+}  // namespace
 
 // A node without a definition at its depth would never show, and nobody
 // could delete it: Accept refuses its code, typed and confirmed with Enter.
@@ -315,11 +319,12 @@ TEST_P(AddNodeUndefinedCode, ACodeWithoutDefinitionIsRefused)
     clicNodo(20);
     const int before = filas();
     bool abierto = false;
-    ASSERT_EQ(elegir(menuItem(item), [&](TfrmFerulAdd &f) {
-                  aceptar(QString::fromUtf8(codigo))(f);
-                  abierto = f.Visible() && f.ModalResult() == mrNone;
-                  QTest::keyClick(f.edtCodFerul, Qt::Key_Escape);
-              }),
+    ASSERT_EQ(elegir(menuItem(item),
+                     [&](TfrmFerulAdd &f) {
+                         aceptar(QString::fromUtf8(codigo))(f);
+                         abierto = f.Visible() && f.ModalResult() == mrNone;
+                         QTest::keyClick(f.edtCodFerul, Qt::Key_Escape);
+                     }),
               1);
     EXPECT_TRUE(abierto) << "the dialog stays open";
     EXPECT_EQ(presenter.Texts(), QStringList{"No existe una definición de nivel con ese código"});
@@ -339,7 +344,7 @@ namespace {
 
 struct NoTreeCase {
     const char *name;
-    int empresa; // 0: no change
+    int empresa;  // 0: no change
 };
 
 class AddNodeNoTree : public AddNode, public ::testing::WithParamInterface<NoTreeCase> {
@@ -353,7 +358,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 // Nothing is added while no tree of the current company is chosen: before
 // the first choice, after a company change (the tree of the company before
@@ -409,7 +414,8 @@ TEST_F(AddNode, AddingWorksAgainOnceATreeOfTheCurrentCompanyIsChosen)
     db.Exec("INSERT INTO gn_empre (cod_empr, nom_empr, nit_empr, emp_defa) VALUES (3, 'Empresa Tres', '900.3', 'N')");
     start();
     elegirEmpresa(3);
-    db.Exec("INSERT INTO gn_nivel (cod_empr, cod_arbo, ide_arbo, num_nive, cod_nive, nom_nive, ide_nive) VALUES (2, 1, 'CC', 1, 2, 'Region', 602)");
+    db.Exec("INSERT INTO gn_nivel (cod_empr, cod_arbo, ide_arbo, num_nive, cod_nive, nom_nive, ide_nive) VALUES (2, 1, "
+            "'CC', 1, 2, 'Region', 602)");
     elegirEmpresa(2);
     elegirArbol(1);
     ASSERT_EQ(elegir(frmGnOsgar->AdicionarNivel1, aceptar("2")), 1);
@@ -420,7 +426,8 @@ TEST_F(AddNode, AddingWorksAgainOnceATreeOfTheCurrentCompanyIsChosen)
 // stand on the new node's own row.
 TEST_F(AddNode, TheRecordGridStandsOnTheNewRowOfItsOwnCompany)
 {
-    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante, act_usua) "
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante, "
+            "act_usua) "
             "VALUES (2, 43, 1, 'CC', 1, 1, 601, 0, 'OTRA')");
     gStCodiUsua = "PEDRO";
     start();
@@ -458,10 +465,13 @@ TEST_F(AddNode, ClashWithAnotherUserWhoPostedFirst)
 
     EXPECT_EQ(otroNumero, numero) << "both drew the same number";
     EXPECT_EQ(presenter.Texts(),
-              QStringList{QStringLiteral("Otro usuario adicionó al mismo tiempo un nivel con el secuencial %1, intente de nuevo").arg(numero)});
+              QStringList{QStringLiteral(
+                              "Otro usuario adicionó al mismo tiempo un nivel con el secuencial %1, intente de nuevo")
+                              .arg(numero)});
     presenter.Clear();
     EXPECT_EQ(filas("cod_empr = 1 AND rmt_osgar = ?", {numero}), 1);
-    EXPECT_EQ(fila(1, numero), (QVariantList{1, "CC", 2, 3, QVariant(), 10, "OTRO", "A"})) << "the other user's row, untouched";
+    EXPECT_EQ(fila(1, numero), (QVariantList{1, "CC", 2, 3, QVariant(), 10, "OTRO", "A"}))
+        << "the other user's row, untouched";
     // Nothing half-done: no row in insert state, the tree and datasets as before.
     EXPECT_EQ(dm->qryGnferul->State(), dsBrowse);
     EXPECT_EQ(dm->qryGnferul->RecordCount(), ferulRows);

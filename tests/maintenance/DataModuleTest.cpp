@@ -19,7 +19,8 @@ protected:
         companies->SetRemoteServer(connection.get());
         companies->SetProviderName("DtsPTemporal");
         // The companies as the host's master form lists them.
-        for (const char *line : {" SELECT COD_EMPR, NOM_EMPR, NIT_EMPR, EMP_DEFA ", " FROM GN_EMPRE ", " ORDER BY COD_EMPR "})
+        for (const char *line :
+             {" SELECT COD_EMPR, NOM_EMPR, NIT_EMPR, EMP_DEFA ", " FROM GN_EMPRE ", " ORDER BY COD_EMPR "})
             companies->SQL().Add(line);
         companies->Open();
         dm = NewDataModule(connection.get(), companies.get());
@@ -53,7 +54,7 @@ protected:
     std::unique_ptr<TDtmGnOsgar> dm;
 };
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -65,7 +66,7 @@ struct NextNumberCase {
 
 class DataModuleNextNumber : public DataModule, public ::testing::WithParamInterface<NextNumberCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(DataModuleNextNumber, IsOneAfterTheCompanysLargest)
 {
@@ -93,7 +94,8 @@ TEST_F(DataModule, NextNodeNumberRunsOverEveryTreeOfTheCompany)
 TEST_F(DataModule, ChosenTreeBringsItsLevelDefinitions)
 {
     openTrees(1);
-    EXPECT_EQ(Values(dm->qryGnArbol, "cod_arbo"), (QVariantList{1, 2, 3})) << "code 0 and identifier XX are never listed";
+    EXPECT_EQ(Values(dm->qryGnArbol, "cod_arbo"), (QVariantList{1, 2, 3}))
+        << "code 0 and identifier XX are never listed";
     // The first row's after-scroll opened the definitions of tree 1, without code 0.
     ASSERT_TRUE(dm->qryUnNivel->Active());
     EXPECT_EQ(Values(dm->qryUnNivel, "nom_nive").size(), 6);
@@ -127,7 +129,7 @@ struct SelectedNodeCase {
 
 class DataModuleSelectedNode : public DataModule, public ::testing::WithParamInterface<SelectedNodeCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(DataModuleSelectedNode, BringsItsChildrenAndSiblings)
 {
@@ -140,10 +142,9 @@ TEST_P(DataModuleSelectedNode, BringsItsChildrenAndSiblings)
 
 INSTANTIATE_TEST_SUITE_P(
     DataModule, DataModuleSelectedNode,
-    ::testing::Values(SelectedNodeCase{"TopNode10", 10, {20, 21}, {10, 11}}, // every top node of the tree
-                      SelectedNodeCase{"Node11", 11, {40}, {10, 11}},
-                      SelectedNodeCase{"Node20", 20, {30}, {20, 21}},
-                      SelectedNodeCase{"Leaf30", 30, {}, {30}}), // no children
+    ::testing::Values(SelectedNodeCase{"TopNode10", 10, {20, 21}, {10, 11}},  // every top node of the tree
+                      SelectedNodeCase{"Node11", 11, {40}, {10, 11}}, SelectedNodeCase{"Node20", 20, {30}, {20, 21}},
+                      SelectedNodeCase{"Leaf30", 30, {}, {30}}),  // no children
     [](const ::testing::TestParamInfo<SelectedNodeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(DataModule, SelectedNodeBringsItsChildrenAndSiblings)

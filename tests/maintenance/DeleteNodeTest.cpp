@@ -35,17 +35,19 @@ protected:
         const int ante = dm->qryGraficarmt_ante->AsInteger();
         EXPECT_EQ(TZMDBTree::KeyOf(frmGnOsgar->dtrNivel->Selected()), actual);
         EXPECT_EQ(Values(dm->qryDepen, "rmt_osgar"),
-                  db.Column("SELECT a.rmt_osgar FROM gn_osgar a JOIN gn_nivel b ON a.cod_empr = b.cod_empr AND a.cod_arbo = b.cod_arbo "
+                  db.Column("SELECT a.rmt_osgar FROM gn_osgar a JOIN gn_nivel b ON a.cod_empr = b.cod_empr AND "
+                            "a.cod_arbo = b.cod_arbo "
                             "AND a.ide_arbo = b.ide_arbo AND a.num_nive = b.num_nive AND a.cod_nive = b.cod_nive "
                             "WHERE a.cod_empr = 1 AND a.cod_arbo = 1 AND a.rmt_ante = ? ORDER BY a.rmt_osgar",
                             {actual}));
         EXPECT_EQ(Values(dm->qryMasNivel, "rmt_osgar"),
-                  db.Column("SELECT rmt_osgar FROM gn_osgar WHERE cod_empr = 1 AND cod_arbo = 1 AND rmt_ante = ? ORDER BY rmt_osgar",
+                  db.Column("SELECT rmt_osgar FROM gn_osgar WHERE cod_empr = 1 AND cod_arbo = 1 AND rmt_ante = ? ORDER "
+                            "BY rmt_osgar",
                             {ante}));
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(DeleteNode, ALeafWithSiblings)
 {
@@ -69,14 +71,15 @@ TEST_F(DeleteNode, ALeafWithSiblings)
 TEST_F(DeleteNode, TheTreeKeepsItsOpenBranches)
 {
     for (int n = 100; n < 130; ++n)
-        db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) "
-                "VALUES (1, ?, 1, 'CC', 2, 1, 201, 11)",
-                {n});
+        db.Exec(
+            "INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) "
+            "VALUES (1, ?, 1, 'CC', 2, 1, 201, 11)",
+            {n});
     start();
     elegirArbol(1);
     AbrirRama(10);
     AbrirRama(11);
-    clicNodo(129); // the last child of 11, at the far end of the tree
+    clicNodo(129);  // the last child of 11, at the far end of the tree
     ASSERT_TRUE(eliminar());
     EXPECT_EQ(frmGnOsgar->dtrNivel->NodeOfKey(129), nullptr);
     EXPECT_TRUE(RamaAbierta(10));
@@ -90,7 +93,7 @@ TEST_F(DeleteNode, TheTreeKeepsItsOpenBranches)
 TEST_F(DeleteNode, TheOnlyNodeOfATreeAndThenAFirstNodeWithItsCode)
 {
     start();
-    elegirArbol(2); // node 41 alone, level code 1
+    elegirArbol(2);  // node 41 alone, level code 1
     ASSERT_TRUE(eliminar());
     EXPECT_FALSE(existe(1, 41));
     EXPECT_EQ(frmGnOsgar->dtrNivel->Items().Count(), 0);
@@ -132,7 +135,8 @@ TEST_F(DeleteNode, ANodeThatGainedAChildMeanwhile)
     ASSERT_TRUE(frmGnOsgar->Eliminar1->Enabled());
     // Another user adds a child, whose level code has no definition (so no
     // children query would list it).
-    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, rmt_ante) VALUES (1, 70, 1, 'CC', 3, 9, 21)");
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, rmt_ante) VALUES (1, "
+            "70, 1, 'CC', 3, 9, 21)");
     const int nodes = frmGnOsgar->dtrNivel->Items().Count();
     frmGnOsgar->Eliminar1->trigger();
     EXPECT_EQ(presenter.Texts(), QStringList{"No es posible eliminar ese registro, tiene Sub-niveles asignados"});
@@ -147,9 +151,12 @@ TEST_F(DeleteNode, OnlyTheRowOfTheNodesOwnCompany)
 {
     // qryGnferul reads every company: company 2's 5 comes before company 1's
     // 5, company 1's 7 before company 2's 7.
-    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) VALUES (1, 5, 1, 'CC', 2, 3, 203, 10)");
-    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) VALUES (1, 7, 1, 'CC', 2, 3, 203, 10)");
-    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) VALUES (2, 7, 1, 'CC', 1, 1, 601, 0)");
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) "
+            "VALUES (1, 5, 1, 'CC', 2, 3, 203, 10)");
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) "
+            "VALUES (1, 7, 1, 'CC', 2, 3, 203, 10)");
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante) "
+            "VALUES (2, 7, 1, 'CC', 1, 1, 601, 0)");
     start();
 
     elegirArbol(1);

@@ -38,29 +38,29 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 namespace {
 
 struct LeaveCase {
     const char *name;
     const char *typed;
-    const char *message; // nullptr: none
+    const char *message;  // nullptr: none
     const char *textAfter;
     bool focusBack;
-    const char *chosen = nullptr; // the definition a valid code chose in the list
+    const char *chosen = nullptr;  // the definition a valid code chose in the list
 };
 
 class FerulAddLeave : public FerulAdd, public ::testing::WithParamInterface<LeaveCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(FerulAddLeave, LeavingTheCodeEditChecksTheText)
 {
     const LeaveCase &c = GetParam();
     start();
     elegirArbol(1);
-    clicNodo(30); // depth 3: the list holds the one definition of depth 3, code 1
+    clicNodo(30);  // depth 3: the list holds the one definition of depth 3, code 1
     bool focusBack = false;
     QString text;
     mostrar(0, [&](TfrmFerulAdd &f) {
@@ -107,14 +107,14 @@ struct AcceptCase {
     int node;
     int16_t siguiente;
     const char *typed;
-    const char *message; // nullptr: none
+    const char *message;  // nullptr: none
     bool conversionError;
     TModalResult result;
 };
 
 class FerulAddAccept : public FerulAdd, public ::testing::WithParamInterface<AcceptCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(FerulAddAccept, AcceptRefusesACodeInUseWhereTheNodeGoes)
 {

@@ -6,12 +6,12 @@
 
 #include "CGnosgar.h"
 #include "ZFundarPk/Ufundar.h"
-#include "server/ZGnOsgar.h"
 #include "ZGnOsgarIdentity.h"
 #include "forms/Dialogs.h"
 #include "maintenance/DGnOsgar.h"
 #include "maintenance/Ugnosgar.h"
 #include "rtl/Exceptions.h"
+#include "server/ZGnOsgar.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -127,7 +127,7 @@ QStringList comboItems(TZComboBox *combo)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -139,7 +139,7 @@ struct SettingsCase {
 
 class MainFormSettings : public MainForm, public ::testing::WithParamInterface<SettingsCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(MainFormSettings, TakesItsSettingsFromTheFreeParameterList)
 {
@@ -157,12 +157,10 @@ TEST_P(MainFormSettings, TakesItsSettingsFromTheFreeParameterList)
 
 INSTANTIATE_TEST_SUITE_P(
     MainForm, MainFormSettings,
-    ::testing::Values(
-        SettingsCase{"TreeProgramAndCaption", "CC PROG \"Asociación de Niveles\" AND1", "CC", "PROG",
-                     "Asociación de Niveles"},
-        SettingsCase{"AnEmptyCaption", "CC PROG \"\"", "CC", "PROG", ""},
-        SettingsCase{"TheTreeOnly", "CC", "CC", "", ""},
-        SettingsCase{"Nothing", "", "", "", ""}),
+    ::testing::Values(SettingsCase{"TreeProgramAndCaption", "CC PROG \"Asociación de Niveles\" AND1", "CC", "PROG",
+                                   "Asociación de Niveles"},
+                      SettingsCase{"AnEmptyCaption", "CC PROG \"\"", "CC", "PROG", ""},
+                      SettingsCase{"TheTreeOnly", "CC", "CC", "", ""}, SettingsCase{"Nothing", "", "", "", ""}),
     [](const ::testing::TestParamInfo<SettingsCase> &info) { return std::string(info.param.name); });
 
 // A sign-on that fails while the main window is created (a wrong password,
@@ -243,7 +241,7 @@ struct HelpCase {
 
 class MainFormHelp : public MainForm, public ::testing::WithParamInterface<HelpCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(MainFormHelp, HelpTextsAreTheAnswersCommaText)
 {
@@ -255,21 +253,20 @@ TEST_P(MainFormHelp, HelpTextsAreTheAnswersCommaText)
     EXPECT_EQ(frmGnOsgar->ZInfoAyuda1->Textos(frmGnOsgar->Lblcod_arbo), c.items);
 }
 
-INSTANTIATE_TEST_SUITE_P(MainForm, MainFormHelp,
-                         ::testing::Values(HelpCase{"CommaAndBlank", "Menu, Principal", {"Menu", "Principal"}},
-                                           HelpCase{"BlankSeparates", "Menu Principal", {"Menu", "Principal"}},
-                                           HelpCase{"QuotesKeepABlank", "\"Menu Principal\",Arboles",
-                                                    {"Menu Principal", "Arboles"}},
-                                           HelpCase{"TrailingComma", "Menu,", {"Menu", ""}},
-                                           HelpCase{"Empty", "", {}}),
-                         [](const ::testing::TestParamInfo<HelpCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    MainForm, MainFormHelp,
+    ::testing::Values(HelpCase{"CommaAndBlank", "Menu, Principal", {"Menu", "Principal"}},
+                      HelpCase{"BlankSeparates", "Menu Principal", {"Menu", "Principal"}},
+                      HelpCase{"QuotesKeepABlank", "\"Menu Principal\",Arboles", {"Menu Principal", "Arboles"}},
+                      HelpCase{"TrailingComma", "Menu,", {"Menu", ""}}, HelpCase{"Empty", "", {}}),
+    [](const ::testing::TestParamInfo<HelpCase> &info) { return std::string(info.param.name); });
 
 namespace {
 
 // The server's answer to the call: none (the call fails) or an empty one.
 class MainFormFailingCall : public MainForm, public ::testing::WithParamInterface<QVariant> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(MainFormFailingCall, LeavesTreesAndTreeAsTheyWere)
 {
@@ -336,7 +333,7 @@ TEST_F(MainForm, SelectionPlacesTheRecordGridOnTheNode)
 {
     start();
     ElegirArbol(1);
-    frmGnOsgar->ppmNiveles->Popup(0, 0); // opens qryGnferul
+    frmGnOsgar->ppmNiveles->Popup(0, 0);  // opens qryGnferul
     frmGnOsgar->ppmNiveles->close();
     ASSERT_TRUE(dm->qryGnferul->Active());
     for (int node : {21, 11, 30}) {
@@ -344,7 +341,8 @@ TEST_F(MainForm, SelectionPlacesTheRecordGridOnTheNode)
         EXPECT_EQ(dm->qryGnferulrmt_osgar->AsInteger(), node);
     }
     // A node that qryGnferul does not hold: the selection goes ahead, quietly.
-    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, rmt_ante) VALUES (1, 50, 1, 'CC', 1, 1, 0)");
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, rmt_ante) VALUES (1, "
+            "50, 1, 'CC', 1, 1, 0)");
     ElegirArbol(1);
     ClicNodo(50);
     EXPECT_EQ(TZMDBTree::KeyOf(frmGnOsgar->dtrNivel->Selected()), 50);
@@ -356,9 +354,11 @@ TEST_F(MainForm, SelectionPlacesTheRecordGridOnTheNode)
 // number comes first among the records.
 TEST_F(MainForm, SelectionPlacesTheRecordGridOnTheNodesOwnCompany)
 {
-    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante, act_usua) "
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante, "
+            "act_usua) "
             "VALUES (2, 50, 1, 'CC', 1, 1, 601, 0, 'OTRA')");
-    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante, act_usua) "
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante, "
+            "act_usua) "
             "VALUES (1, 50, 1, 'CC', 2, 2, 202, 11, 'PROPIA')");
     start();
     ElegirArbol(1);
@@ -375,20 +375,22 @@ namespace {
 // Tree 1 also gets a node of depth 4 under node 30.
 void nodoProfundidad4(const ModuleDatabase &db)
 {
-    db.Exec("INSERT INTO gn_nivel (cod_empr, cod_arbo, ide_arbo, num_nive, cod_nive, nom_nive, ide_nive) VALUES (1, 1, 'CC', 4, 1, 'Subcaja', 701)");
-    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, rmt_ante) VALUES (1, 31, 1, 'CC', 4, 1, 30)");
+    db.Exec("INSERT INTO gn_nivel (cod_empr, cod_arbo, ide_arbo, num_nive, cod_nive, nom_nive, ide_nive) VALUES (1, 1, "
+            "'CC', 4, 1, 'Subcaja', 701)");
+    db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, rmt_ante) VALUES (1, "
+            "31, 1, 'CC', 4, 1, 30)");
 }
 
 struct PopupCase {
     const char *name;
-    const char *canNive; // SQL value of can_nive for tree 1
+    const char *canNive;  // SQL value of can_nive for tree 1
     int tree, node;
     Items expected;
 };
 
 class MainFormPopup : public MainForm, public ::testing::WithParamInterface<PopupCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(MainFormPopup, OffersWhatSuitsTheCurrentNode)
 {
@@ -459,7 +461,7 @@ enum class Size { Default, Minimum };
 
 class MainFormSize : public MainForm, public ::testing::WithParamInterface<Size> {};
 
-} // namespace
+}  // namespace
 
 // The window at the size it is created with and at its minimum size, as a
 // user sees it: pictures in the artifacts, and the controls that a person

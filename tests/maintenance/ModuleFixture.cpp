@@ -1,8 +1,8 @@
 #include "ModuleFixture.h"
 
-#include "server/SqlSession.h"
 #include "ZGnOsgarIdentity.h"
 #include "maintenance/DGnOsgar.h"
+#include "server/SqlSession.h"
 
 #include <QDir>
 #include <QSet>
@@ -18,27 +18,34 @@ ModuleDatabase::ModuleDatabase() : db_(TestEngine(), /*demo*/ false)
     Exec("INSERT INTO gn_empre (cod_empr, nom_empr, nit_empr, emp_defa) VALUES (1, 'Empresa Uno', '900.1', 'S')");
     Exec("INSERT INTO gn_empre (cod_empr, nom_empr, nit_empr, emp_defa) VALUES (2, 'Empresa Dos', '900.2', 'N')");
     const QVariantList trees[] = {
-        {1, 1, "CC", "Arbol Uno", 3}, {1, 2, "CC", "Arbol Dos", 4}, {1, 0, "CC", "Plantilla", 3},
+        {1, 1, "CC", "Arbol Uno", 3},   {1, 2, "CC", "Arbol Dos", 4},          {1, 0, "CC", "Plantilla", 3},
         {1, 3, "CC", "Arbol Vacio", 3}, {1, 4, "XX", "Otro Identificador", 3}, {2, 1, "CC", "Arbol Empresa Dos", 3},
     };
     for (const QVariantList &t : trees)
-        Exec("INSERT INTO gn_arbol (cod_empr, cod_arbo, ide_arbo, nom_arbo, can_nive, act_esta) VALUES (?, ?, ?, ?, ?, 'A')", t);
+        Exec("INSERT INTO gn_arbol (cod_empr, cod_arbo, ide_arbo, nom_arbo, can_nive, act_esta) VALUES (?, ?, ?, ?, ?, "
+             "'A')",
+             t);
     const QVariantList levels[] = {
-        {1, 1, "CC", 1, 1, "Gerencia", 101}, {1, 1, "CC", 1, 2, "Operaciones", 102}, {1, 1, "CC", 1, 0, "Sin Clasificar", 100},
-        {1, 1, "CC", 2, 1, "Contabilidad", 201}, {1, 1, "CC", 2, 2, "Tesoreria", 202}, {1, 1, "CC", 2, 3, "Planta", 203},
-        {1, 1, "CC", 3, 1, "Caja", 301}, {1, 2, "CC", 1, 1, "Zona", 401}, {1, 3, "CC", 1, 1, "Sede", 501},
-        {2, 1, "CC", 1, 1, "Division", 601},
+        {1, 1, "CC", 1, 1, "Gerencia", 101},       {1, 1, "CC", 1, 2, "Operaciones", 102},
+        {1, 1, "CC", 1, 0, "Sin Clasificar", 100}, {1, 1, "CC", 2, 1, "Contabilidad", 201},
+        {1, 1, "CC", 2, 2, "Tesoreria", 202},      {1, 1, "CC", 2, 3, "Planta", 203},
+        {1, 1, "CC", 3, 1, "Caja", 301},           {1, 2, "CC", 1, 1, "Zona", 401},
+        {1, 3, "CC", 1, 1, "Sede", 501},           {2, 1, "CC", 1, 1, "Division", 601},
     };
     for (const QVariantList &l : levels)
-        Exec("INSERT INTO gn_nivel (cod_empr, cod_arbo, ide_arbo, num_nive, cod_nive, nom_nive, ide_nive) VALUES (?, ?, ?, ?, ?, ?, ?)", l);
+        Exec("INSERT INTO gn_nivel (cod_empr, cod_arbo, ide_arbo, num_nive, cod_nive, nom_nive, ide_nive) VALUES (?, "
+             "?, ?, ?, ?, ?, ?)",
+             l);
     const QVariantList nodes[] = {
-        {1, 10, 1, "CC", 1, 1, 101, 0}, {1, 11, 1, "CC", 1, 2, 102, 0}, {1, 20, 1, "CC", 2, 1, 201, 10},
-        {1, 21, 1, "CC", 2, 2, 202, 10}, {1, 30, 1, "CC", 3, 1, 301, 20}, {1, 40, 1, "CC", 2, 3, 203, 11},
-        {1, 42, 1, "CC", 2, 9, QVariant(), 11}, {1, 41, 2, "CC", 1, 1, 401, 0}, {2, 5, 1, "CC", 1, 1, 601, 0},
+        {1, 10, 1, "CC", 1, 1, 101, 0},         {1, 11, 1, "CC", 1, 2, 102, 0},  {1, 20, 1, "CC", 2, 1, 201, 10},
+        {1, 21, 1, "CC", 2, 2, 202, 10},        {1, 30, 1, "CC", 3, 1, 301, 20}, {1, 40, 1, "CC", 2, 3, 203, 11},
+        {1, 42, 1, "CC", 2, 9, QVariant(), 11}, {1, 41, 2, "CC", 1, 1, 401, 0},  {2, 5, 1, "CC", 1, 1, 601, 0},
     };
     for (const QVariantList &n : nodes)
-        Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante, act_usua, act_esta) "
-             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'ADMIN', 'A')", n);
+        Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, rmt_ante, "
+             "act_usua, act_esta) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'ADMIN', 'A')",
+             n);
 }
 
 void ModuleDatabase::Exec(const QString &sql, const QVariantList &values) const
@@ -89,7 +96,8 @@ int GuardarCaptura(const QImage &shot, const QString &name)
 {
     const QString dir = QDir(QStringLiteral(ZEMBAL_ARTIFACT_DIR)).absolutePath();
     QDir().mkpath(dir);
-    const QString file = dir + u'/' + name + u'-' + QString::fromStdString(EngineName(TestEngine())) + QStringLiteral(".png");
+    const QString file =
+        dir + u'/' + name + u'-' + QString::fromStdString(EngineName(TestEngine())) + QStringLiteral(".png");
     EXPECT_TRUE(shot.save(file)) << file.toStdString();
     QSet<QRgb> colours;
     for (int y = 0; y < shot.height(); ++y)

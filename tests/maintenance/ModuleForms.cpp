@@ -2,11 +2,11 @@
 
 #include "CGnosgar.h"
 #include "ZFundarPk/Ufundar.h"
-#include "server/ZGnOsgar.h"
 #include "ZGnOsgarIdentity.h"
 #include "maintenance/DGnOsgar.h"
 #include "maintenance/UGnFerulAdd.h"
 #include "maintenance/Ugnosgar.h"
+#include "server/ZGnOsgar.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -173,7 +173,9 @@ int ModuleForms::filas(const QString &where, const QVariantList &values) const
 
 int ModuleForms::maximoEmpresa(int codEmpr) const
 {
-    return db.Column(QStringLiteral("SELECT MAX(rmt_osgar) FROM gn_osgar WHERE cod_empr = ?"), {codEmpr}).value(0).toInt();
+    return db.Column(QStringLiteral("SELECT MAX(rmt_osgar) FROM gn_osgar WHERE cod_empr = ?"), {codEmpr})
+        .value(0)
+        .toInt();
 }
 
 void Teclear(TfrmFerulAdd &dialogo, const QString &texto)
@@ -182,9 +184,7 @@ void Teclear(TfrmFerulAdd &dialogo, const QString &texto)
     QTest::keyClicks(dialogo.edtCodFerul, texto);
 }
 
-OtroUsuario::OtroUsuario(const SignOn &signOn) : connection_(Connect(signOn))
-{
-}
+OtroUsuario::OtroUsuario(const SignOn &signOn) : connection_(Connect(signOn)) {}
 
 OtroUsuario::~OtroUsuario() = default;
 

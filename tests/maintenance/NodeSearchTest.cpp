@@ -28,7 +28,8 @@ const QString kBuscando = QStringLiteral("Buscando ... !");
 //   4 110 Área Común
 //   5 111   Año Base
 //   6 112   CAJA
-const QStringList kCaptions = {"Caja Menor", "AÑO FISCAL", "Depósito Central", "cajas", "Área Común", "Año Base", "CAJA"};
+const QStringList kCaptions = {"Caja Menor", "AÑO FISCAL", "Depósito Central", "cajas", "Área Común",
+                               "Año Base",   "CAJA"};
 
 class NodeSearch : public ModuleForms {
 protected:
@@ -38,7 +39,7 @@ protected:
         db.Exec("INSERT INTO gn_arbol (cod_empr, cod_arbo, ide_arbo, nom_arbo, can_nive, act_esta) "
                 "VALUES (1, 5, 'CC', 'Arbol Busqueda', 3, 'A')");
         const QVariantList levels[] = {
-            {1, 1, "Caja Menor", 901}, {1, 2, "Área Común", 902}, {2, 1, "AÑO FISCAL", 911}, {2, 2, "cajas", 912},
+            {1, 1, "Caja Menor", 901}, {1, 2, "Área Común", 902}, {2, 1, "AÑO FISCAL", 911},       {2, 2, "cajas", 912},
             {2, 3, "Año Base", 913},   {2, 4, "CAJA", 914},       {3, 1, "Depósito Central", 921},
         };
         for (const QVariantList &l : levels)
@@ -46,8 +47,8 @@ protected:
                     "VALUES (1, 5, 'CC', ?, ?, ?, ?)",
                     l);
         const QVariantList nodes[] = {
-            {100, 1, 1, 901, 0},   {101, 2, 1, 911, 100}, {102, 3, 1, 921, 101}, {103, 2, 2, 912, 100},
-            {110, 1, 2, 902, 0},   {111, 2, 3, 913, 110}, {112, 2, 4, 914, 110},
+            {100, 1, 1, 901, 0}, {101, 2, 1, 911, 100}, {102, 3, 1, 921, 101}, {103, 2, 2, 912, 100},
+            {110, 1, 2, 902, 0}, {111, 2, 3, 913, 110}, {112, 2, 4, 914, 110},
         };
         for (const QVariantList &n : nodes)
             db.Exec("INSERT INTO gn_osgar (cod_empr, rmt_osgar, cod_arbo, ide_arbo, num_nive, cod_nive, ide_nive, "
@@ -76,10 +77,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(FrmBusqNivel));
     }
 
-    void elegirDireccion(Direccion d)
-    {
-        QTest::mouseClick(FrmBusqNivel->RdoGrpOpc->Button(d), Qt::LeftButton);
-    }
+    void elegirDireccion(Direccion d) { QTest::mouseClick(FrmBusqNivel->RdoGrpOpc->Button(d), Qt::LeftButton); }
 
     // Types over the edit's whole text; an empty text erases it.
     void teclear(const QString &texto)
@@ -139,10 +137,10 @@ protected:
 struct Caso {
     const char *nombre;
     int arbol;
-    int seleccion; // the node selected before the search; 0: none
+    int seleccion;  // the node selected before the search; 0: none
     const char16_t *texto;
     Direccion direccion;
-    int encontrado; // the node the search selects; 0: none matches
+    int encontrado;  // the node the search selects; 0: none matches
 };
 
 const Caso kCasos[] = {
@@ -182,7 +180,7 @@ void PrintTo(const Caso &c, std::ostream *os)
 
 class NodeSearchCases : public NodeSearch, public ::testing::WithParamInterface<Caso> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(NodeSearchCases, SelectsTheFirstMatchInItsDirection)
 {
@@ -244,12 +242,12 @@ struct RepeatCase {
     const char *nombre;
     Direccion direccion;
     int desde;
-    std::vector<int> pasos; // the node each search selects; 0: none matches
+    std::vector<int> pasos;  // the node each search selects; 0: none matches
 };
 
 class NodeSearchRepeated : public NodeSearch, public ::testing::WithParamInterface<RepeatCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(NodeSearchRepeated, RepeatedSearchesStepThroughTheMatches)
 {
@@ -349,7 +347,7 @@ struct CloseCase {
 
 class NodeSearchClose : public NodeSearch, public ::testing::WithParamInterface<CloseCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(NodeSearchClose, ClosingHidesTheDialogAndGivesTheFocusToTheTree)
 {

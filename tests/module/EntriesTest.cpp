@@ -3,11 +3,11 @@
 
 #include "CGnosgar.h"
 #include "ZFundarPk/Ufundar.h"
-#include "server/ZGnOsgarDb.h"
 #include "ZGnOsgarIdentity.h"
 #include "forms/Application.h"
 #include "forms/Dialogs.h"
 #include "rtl/Exceptions.h"
+#include "server/ZGnOsgarDb.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -67,7 +67,9 @@ const Entries &lib()
 }
 
 struct Bstr {
-    explicit Bstr(const QString &s) : b(SysAllocStringLen(reinterpret_cast<const char16_t *>(s.utf16()), uint32_t(s.size()))) {}
+    explicit Bstr(const QString &s)
+        : b(SysAllocStringLen(reinterpret_cast<const char16_t *>(s.utf16()), uint32_t(s.size())))
+    {}
     ~Bstr() { SysFreeString(b); }
     BSTR b;
 };
@@ -172,7 +174,9 @@ using EntryParams = EntryTable<ParamsCase>;
 const ParamsCase paramsCases[] = {
     {"ThreeWords", u"A1 PROG Título", {"A1", "PROG", "Título"}, u""},
     {"QuotedWords", u"A1 PROG \"Asociación de Niveles\"", {"A1", "PROG", "Asociación de Niveles"}, u""},
-    {"QuotedAndThenAndes", u"A1 PROG Título \"AND x = 1\" ANDES", {"A1", "PROG", "Título", "AND x = 1", "ANDES"},
+    {"QuotedAndThenAndes",
+     u"A1 PROG Título \"AND x = 1\" ANDES",
+     {"A1", "PROG", "Título", "AND x = 1", "ANDES"},
      u"ANDES"},
     {"BlanksBetween", u"A1   PROG", {"A1", "PROG"}, u""},
     {"LeadingBlank", u" A1 PROG", {"", "A1", "PROG"}, u""},
@@ -190,7 +194,7 @@ const ParamsCase paramsCases[] = {
     {"Empty", u"", {}, u""},
 };
 
-} // namespace
+}  // namespace
 
 TEST_P(EntryParams, FreeParameterTextSplitsIntoTheList)
 {
@@ -220,7 +224,7 @@ const VersionCase versionCases[] = {
     {"EmptyDate", "V;", "V", ""},        {"Empty", "", "", ""},         {"SemicolonInTheDate", "V;F;G", "V", "F;G"},
 };
 
-} // namespace
+}  // namespace
 
 TEST_P(EntryVersion, VersionAndDateSplitAtTheFirstSemicolon)
 {
@@ -249,7 +253,8 @@ TEST_F(Entry, StartStoresTheSignOnAndTheIdentity)
     EXPECT_EQ(gStServerName, "ZGnOsgar.ZGnOsgarDmr");
     EXPECT_EQ(gStServerNameNet, "ZGnOsgarBD.ZGnOsgar");
     EXPECT_EQ(gStServerGUIDNet.size(), 38);
-    EXPECT_TRUE(QRegularExpression("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}$").match(gStServerGUIDNet).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}$").match(gStServerGUIDNet).hasMatch());
     EXPECT_TRUE(QRegularExpression("^[0-9a-f]{16}$").match(gStPublicKeyToken).hasMatch());
 
     QWidget *form = mainForm();
@@ -279,7 +284,7 @@ namespace {
 
 class EntryKind : public Entry, public ::testing::WithParamInterface<Kind> {};
 
-} // namespace
+}  // namespace
 
 // The failing sign-on of the main form's creation is shown by the default
 // handler; the start goes on and returns the main window.
@@ -440,7 +445,7 @@ struct IdentityCase {
 
 class EntryIdentity : public Entry, public ::testing::WithParamInterface<IdentityCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(EntryIdentity, IsConstantStartedOrNot)
 {

@@ -72,8 +72,8 @@ TEST_F(CupsPrinting, AReportPrintsOnceOnItsPaperWithItsTextsInPlace)
 
     OrdersReport r(279.4);
     r.report->Page().PaperWidth = 215.9;
-    r.lines->SetData({{{"order_no", ftInteger}, {"item", ftString, 20}},
-                      {QVariantList(70, 100), QVariantList(70, "tornillo")}, 70});
+    r.lines->SetData(
+        {{{"order_no", ftInteger}, {"item", ftString, 20}}, {QVariantList(70, 100), QVariantList(70, "tornillo")}, 70});
     const auto store = r.report->Prepare();
     ASSERT_EQ(store->PageCount(), 2);
     r.report->PrintPages(*store);
@@ -97,4 +97,4 @@ TEST_F(CupsPrinting, AReportPrintsOnceOnItsPaperWithItsTextsInPlace)
     EXPECT_NEAR(ink.right, right, 0.5);
 }
 
-} // namespace
+}  // namespace

@@ -36,8 +36,8 @@ class PageMaker {
 public:
     PageMaker() { page_.width = 279400, page_.height = 215900; }
 
-    void Text(Micro x, Micro y, QString text, TextAlign align = TextAlign::Left, Micro boxWidth = 0,
-              uint32_t s = 0, Micro perChar = kCourier)
+    void Text(Micro x, Micro y, QString text, TextAlign align = TextAlign::Left, Micro boxWidth = 0, uint32_t s = 0,
+              Micro perChar = kCourier)
     {
         PageItem item;
         item.kind = PageItem::Text;
@@ -150,7 +150,8 @@ TEST(ExportHtml, OneWellFormedDocumentWithEveryTextEscaped)
     QXmlStreamReader xml(html);
     int pages = 0;
     while (!xml.atEnd())
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.attributes().value(QStringLiteral("class")) == QStringLiteral("page"))
+        if (xml.readNext() == QXmlStreamReader::StartElement
+            && xml.attributes().value(QStringLiteral("class")) == QStringLiteral("page"))
             ++pages;
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line " << xml.lineNumber();
     EXPECT_EQ(pages, 2);
@@ -234,4 +235,4 @@ TEST(SaveFile, AWriteThatFailsLeavesTheEarlierFileAsItWas)
               QStringList{QStringLiteral("levels.txt")});
 }
 
-} // namespace
+}  // namespace

@@ -9,8 +9,8 @@
 #include "report/SystemData.h"
 #include "rtl/Exceptions.h"
 
-#include <QImage>
 #include <QBuffer>
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,13 +20,10 @@ TEST(Generator, BandEventsFollowTheRecordLoop)
     OrdersReport r;
     ASSERT_TRUE(r.report->Prepare());
     const QStringList expected{
-        ">detail", "detail+Ana",
-        ">orders", "orders+100", ">lines", "lines+tornillo", ">lines", "lines+tuerca",
-        ">orders", "orders+101", ">lines", "lines-",  // an order without lines: once, vetoed
-        ">detail", "detail+Beto",
-        ">orders", "orders-", ">lines", "lines-",  // no order: each level once, vetoed
-        ">detail", "detail+Carla",
-        ">orders", "orders+300", ">lines", "lines+arandela",
+        ">detail", "detail+Ana",   ">orders", "orders+100", ">lines", "lines+tornillo",
+        ">lines",  "lines+tuerca", ">orders", "orders+101", ">lines", "lines-",  // an order without lines: once, vetoed
+        ">detail", "detail+Beto",  ">orders", "orders-",    ">lines", "lines-",  // no order: each level once, vetoed
+        ">detail", "detail+Carla", ">orders", "orders+300", ">lines", "lines+arandela",
     };
     EXPECT_EQ(r.events, expected);
 }
@@ -48,11 +45,11 @@ TEST(Generator, TextsLandInTheirBoxes)
         const char *text;
         double left, top;
     };
-    for (const Box &b : {Box{0, "Clientes", 10, 11}, Box{0, "Nombre", 10, 20.5}, Box{0, "Ana", 10, 25.5},
-                         Box{0, "100", 15, 31.5}, Box{0, "tornillo", 20, 36.5}, Box{0, "tuerca", 20, 40.5},
-                         Box{0, "101", 15, 44.5}, Box{0, "Beto", 10, 49.5}, Box{0, "Carla", 10, 55.5},
-                         Box{0, "Pie", 10, 63}, Box{1, "300", 15, 25.5}, Box{1, "arandela", 20, 30.5},
-                         Box{1, "Clientes impresos:", 10, 35}, Box{1, "Pie", 10, 63}}) {
+    for (const Box &b :
+         {Box{0, "Clientes", 10, 11}, Box{0, "Nombre", 10, 20.5}, Box{0, "Ana", 10, 25.5}, Box{0, "100", 15, 31.5},
+          Box{0, "tornillo", 20, 36.5}, Box{0, "tuerca", 20, 40.5}, Box{0, "101", 15, 44.5}, Box{0, "Beto", 10, 49.5},
+          Box{0, "Carla", 10, 55.5}, Box{0, "Pie", 10, 63}, Box{1, "300", 15, 25.5}, Box{1, "arandela", 20, 30.5},
+          Box{1, "Clientes impresos:", 10, 35}, Box{1, "Pie", 10, 63}}) {
         const auto t = FindText(*store, b.page, QString::fromUtf8(b.text));
         ASSERT_TRUE(t) << b.text;
         EXPECT_NEAR(t->left, b.left, 0.001) << b.text;
@@ -204,8 +201,8 @@ TEST(Generator, ADataImageIsStoredOnceAndKeepsItsSize)
     // 100 x 50 pixels at 4000 dots a metre: 25 x 12.5 mm.
     auto logos = MemoryDataSet("logos", {{"logo", ftBlob}}, {{pngOf(100, 50, 4000)}});
     OrdersReport r(40);  // a short page: several pages, each with the logo
-    new TQRDBImage(&r.owner, r.header, {.left = 90, .top = 0, .width = 10, .height = 10, .dataSet = logos.get(),
-                                        .dataField = "logo"});
+    new TQRDBImage(&r.owner, r.header,
+                   {.left = 90, .top = 0, .width = 10, .height = 10, .dataSet = logos.get(), .dataField = "logo"});
     const auto store = r.report->Prepare();
     ASSERT_GT(store->PageCount(), 2);
     ASSERT_EQ(store->Pictures().size(), 1u);
@@ -242,8 +239,8 @@ TEST_P(GeneratorNoPicture, ADataImagePrintsNothing)
 {
     auto logos = MemoryDataSet("logos", {{"logo", ftBlob}}, {{GetParam().value}});
     OrdersReport r(40);
-    new TQRDBImage(&r.owner, r.header, {.left = 90, .top = 0, .width = 10, .height = 10, .dataSet = logos.get(),
-                                        .dataField = "logo"});
+    new TQRDBImage(&r.owner, r.header,
+                   {.left = 90, .top = 0, .width = 10, .height = 10, .dataSet = logos.get(), .dataField = "logo"});
     const auto none = r.report->Prepare();
     EXPECT_TRUE(none->Pictures().empty());
 }
@@ -261,11 +258,11 @@ TEST(Generator, AShapeIsALineAcrossTheMiddleOfItsBox)
     new TQRShape(&r.owner, r.columns, {.left = 0, .top = 0.26, .width = 198.44, .height = 0.79, .penWidth = 3});
     const auto store = r.report->Prepare();
     const Page &page = store->PageAt(0);
-    const auto line = std::find_if(page.items.begin(), page.items.end(),
-                                   [](const PageItem &i) { return i.kind == PageItem::Line; });
+    const auto line =
+        std::find_if(page.items.begin(), page.items.end(), [](const PageItem &i) { return i.kind == PageItem::Line; });
     ASSERT_NE(line, page.items.end());
     EXPECT_EQ(line->box, (MicroRect{10000, 20000 + 260 + 395, 198440, 0}));
     EXPECT_EQ(line->extent, 794);  // 3 pixels of a 96 dpi screen
 }
 
-} // namespace
+}  // namespace

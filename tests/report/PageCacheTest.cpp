@@ -55,8 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CacheCase{"FarthestIsNotKept", 3, {{5, 5, 5}, {4, 5, 5}, {6, 5, 5}, {9, 5, 5}}, {4, 5, 6}, {9}},
         CacheCase{"NearerPagesPushOutTheFarthest", 3, {{9, 5, 5}, {6, 5, 5}, {4, 5, 5}, {5, 5, 5}}, {4, 5, 6}, {}},
-        CacheCase{"WhenTheViewMovesTheOldPagesGoFirst", 3, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {10, 10, 10}, {11, 10, 10}},
-                  {2, 10, 11}, {}},
+        CacheCase{"WhenTheViewMovesTheOldPagesGoFirst",
+                  3,
+                  {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {10, 10, 10}, {11, 10, 10}},
+                  {2, 10, 11},
+                  {}},
         CacheCase{"PagesInViewNeverPushEachOtherOut", 2, {{3, 3, 5}, {4, 3, 5}, {5, 3, 5}}, {3, 4}, {5}},
         CacheCase{"AnotherPictureOfAPageReplacesIt", 2, {{1, 1, 1}, {1, 1, 1}, {2, 1, 1}}, {1, 2}, {}},
         CacheCase{"OfTwoAsFarTheOneBehindTheViewGoes", 2, {{6, 5, 5}, {4, 5, 5}, {5, 5, 5}}, {5, 6}, {}},
@@ -75,4 +78,4 @@ TEST(PageCache, ASmallerBudgetDropsTheFarthestFirst)
     EXPECT_EQ(cache.Bytes(), 2 * kPicture);
 }
 
-} // namespace
+}  // namespace

@@ -153,4 +153,4 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"MoreThanThePages", [](QByteArray &b) { b.append('\0'); }, "more than its pages"}),
     [](const ::testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace

@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QPainter>
 #include <functional>
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -84,12 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
                       [](PageStore &s) {
                           s.AddLine(0, MicroFromMm(46.2), MicroFromMm(100), MicroFromMm(46.2), 600, qRgb(0, 0, 0));
                       },
-                      {40, 45.95}, true},
+                      {40, 45.95},
+                      true},
             CoverCase{"ARectangleFromFarAbove",
                       [](PageStore &s) {
                           s.AddRect({MicroFromMm(30), MicroFromMm(2), MicroFromMm(5), MicroFromMm(42)}, qRgb(0, 0, 0));
                       },
-                      {32, 42}, true},
+                      {32, 42},
+                      true},
             CoverCase{"ALineFromOffThePageToBeyondIt", line(25, -10, 25, 200), {25, 43}, true},
             CoverCase{"ALineAboveTheBoxStays", line(25, -10, 25, 200), {25, 38}, false}),
         testing::Values(PageTexts::Characters, PageTexts::Bars)),
@@ -175,4 +177,4 @@ INSTANTIATE_TEST_SUITE_P(PageRenderer, BarsScale, testing::Values(0.4, 3.78, 10.
                              return "PixelsPerMm" + QString::number(info.param).replace(u'.', u'_').toStdString();
                          });
 
-} // namespace
+}  // namespace

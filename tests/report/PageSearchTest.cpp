@@ -75,17 +75,17 @@ TEST_P(PageSearchTable, FindsAlfaInReadingOrderIgnoringCase)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PageSearch, PageSearchTable,
-    testing::Values(SearchCase{"FromThePageShown", true, 0, {}, Where{0, 0, 0}},
-                    SearchCase{"AfterAHitOnItsPage", true, 0, Where{0, 0, 0}, Where{1, 1, 0}},
-                    SearchCase{"LaterInTheSameText", true, 1, Where{1, 1, 0}, Where{1, 1, 9}},
-                    SearchCase{"WrapsRoundToTheFirstPage", true, 1, Where{1, 1, 9}, Where{0, 0, 0}},
-                    SearchCase{"FromAPageWithoutIt", true, 2, {}, Where{0, 0, 0}},
-                    SearchCase{"BackwardTheLastOnThePage", false, 1, {}, Where{1, 1, 9}},
-                    SearchCase{"BackwardBeforeAHit", false, 1, Where{1, 1, 9}, Where{1, 1, 0}},
-                    SearchCase{"BackwardWrapsRound", false, 0, Where{0, 0, 0}, Where{1, 1, 9}}),
-    [](const testing::TestParamInfo<SearchCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(PageSearch, PageSearchTable,
+                         testing::Values(SearchCase{"FromThePageShown", true, 0, {}, Where{0, 0, 0}},
+                                         SearchCase{"AfterAHitOnItsPage", true, 0, Where{0, 0, 0}, Where{1, 1, 0}},
+                                         SearchCase{"LaterInTheSameText", true, 1, Where{1, 1, 0}, Where{1, 1, 9}},
+                                         SearchCase{"WrapsRoundToTheFirstPage", true, 1, Where{1, 1, 9},
+                                                    Where{0, 0, 0}},
+                                         SearchCase{"FromAPageWithoutIt", true, 2, {}, Where{0, 0, 0}},
+                                         SearchCase{"BackwardTheLastOnThePage", false, 1, {}, Where{1, 1, 9}},
+                                         SearchCase{"BackwardBeforeAHit", false, 1, Where{1, 1, 9}, Where{1, 1, 0}},
+                                         SearchCase{"BackwardWrapsRound", false, 0, Where{0, 0, 0}, Where{1, 1, 9}}),
+                         [](const testing::TestParamInfo<SearchCase> &info) { return info.param.name; });
 
 TEST(PageSearch, TheOnlyHitIsFoundAgainAfterWrappingRound)
 {
@@ -115,4 +115,4 @@ TEST(PageSearch, TheHitsBoxCoversTheMatchedCharacters)
     EXPECT_EQ(hit->box.y, 10000);
 }
 
-} // namespace
+}  // namespace

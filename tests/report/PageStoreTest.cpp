@@ -1,5 +1,5 @@
-#include "report/PageRenderer.h"
 #include "report/PageStore.h"
+#include "report/PageRenderer.h"
 #include "report/ReportFonts.h"
 #include "rtl/Exceptions.h"
 
@@ -156,8 +156,8 @@ TEST(ReportFonts, TheMeasureGivesTheWidthsOfMeasuringEachText)
                 }
     }
     for (size_t i = 2; i < styles.size(); ++i)
-        for (const QString &text : {QStringLiteral("AVATAR office"), QStringLiteral("Número de Registros"),
-                                    QStringLiteral("Ŧƀ ǅ ﬁ")})
+        for (const QString &text :
+             {QStringLiteral("AVATAR office"), QStringLiteral("Número de Registros"), QStringLiteral("Ŧƀ ǅ ﬁ")})
             for (int twice = 0; twice < 2; ++twice)
                 EXPECT_EQ(measure.Width(indexes[i], text), ReportFonts::TextWidth(store.Style(indexes[i]), text));
     // The faces outlive a store: another store measures the same, also in
@@ -217,8 +217,8 @@ TEST(PageRenderer, ACentredPictureKeepsItsSizeAndIsCutAtTheFrame)
     EXPECT_EQ(qGray(page.pixel(200, 80)), 0);      // centre of the frame
     EXPECT_EQ(qGray(page.pixel(140, 80)), 255);    // left of the centred 10 mm square
     EXPECT_EQ(qGray(page.pixel(160, 80)), 0);
-    EXPECT_EQ(qGray(page.pixel(200, 40)), 255);    // above the frame: cut off
-    EXPECT_EQ(qGray(page.pixel(200, 115)), 255);   // below the frame
+    EXPECT_EQ(qGray(page.pixel(200, 40)), 255);   // above the frame: cut off
+    EXPECT_EQ(qGray(page.pixel(200, 115)), 255);  // below the frame
 }
 
-} // namespace
+}  // namespace

@@ -56,10 +56,9 @@ QString layout(const PaginationCase &c)
     const auto band = [&](TQRBandType type, double height, const char *letter) -> TQRCustomBand * {
         if (height <= 0)
             return nullptr;
-        TQRCustomBand *b = type == rbSubDetail
-                               ? static_cast<TQRCustomBand *>(new TQRSubDetail(
-                                     &owner, report, {.height = height, .master = report, .dataSet = one.get()}))
-                               : new TQRBand(&owner, report, {.bandType = type, .height = height});
+        TQRCustomBand *b = type == rbSubDetail ? static_cast<TQRCustomBand *>(new TQRSubDetail(
+                               &owner, report, {.height = height, .master = report, .dataSet = one.get()}))
+                                               : new TQRBand(&owner, report, {.bandType = type, .height = height});
         new TQRLabel(&owner, b, {.width = 5, .height = 3, .caption = letter});
         return b;
     };
@@ -97,23 +96,22 @@ INSTANTIATE_TEST_SUITE_P(
         PaginationCase{"a line past the footer starts a page", "HDDDDDDF|HDF", 100, 10, 0, 10, 0, 0, 10, 7},
         PaginationCase{"the summary moves to a page of its own", "HDDDDDDF|HTF", 100, 10, 0, 10, 0, 10, 10, 6},
         PaginationCase{"the column header opens every page", "HCDDDDDF|HCDF", 100, 10, 5, 10, 0, 0, 10, 6},
-        PaginationCase{"without a link a line leaves its sub-line behind", "HDSDSDF|HSF",
-                       95, 10, 0, 10, 10, 0, 10, 3},
-        PaginationCase{"a detail linked to its sub-detail keeps them together", "HDSDSF|HDSF",
-                       95, 10, 0, 10, 10, 0, 10, 3, Link::DetailToSub},
+        PaginationCase{"without a link a line leaves its sub-line behind", "HDSDSDF|HSF", 95, 10, 0, 10, 10, 0, 10, 3},
+        PaginationCase{"a detail linked to its sub-detail keeps them together", "HDSDSF|HDSF", 95, 10, 0, 10, 10, 0, 10,
+                       3, Link::DetailToSub},
         PaginationCase{"lines that just fill the page", "HDSDSDSF", 100, 10, 0, 10, 10, 0, 10, 3},
-        PaginationCase{"a sub-detail asks for room for the band it links", "HDSDSDF|HSF",
-                       100, 10, 0, 10, 10, 0, 10, 3, Link::SubToDetail},
-        PaginationCase{"a chain taller than the page breaks once and prints across", "HDF|HSF|HDF|HSF",
-                       70, 10, 0, 10, 30, 0, 10, 2, Link::SubToDetail},
+        PaginationCase{"a sub-detail asks for room for the band it links", "HDSDSDF|HSF", 100, 10, 0, 10, 10, 0, 10, 3,
+                       Link::SubToDetail},
+        PaginationCase{"a chain taller than the page breaks once and prints across", "HDF|HSF|HDF|HSF", 70, 10, 0, 10,
+                       30, 0, 10, 2, Link::SubToDetail},
         PaginationCase{"a band taller than the page prints alone, cut", "HDF|HDF", 70, 10, 0, 50, 0, 0, 10, 2},
-        PaginationCase{"no page header on the first page without FirstPageHeader", "DDDDDDDF|HDF",
-                       100, 10, 0, 10, 0, 0, 10, 8, Link::None, LastPageFooter},
-        PaginationCase{"no page footer on the last page without LastPageFooter", "HDDDDDDF|HD",
-                       100, 10, 0, 10, 0, 0, 10, 7, Link::None, FirstPageHeader},
+        PaginationCase{"no page header on the first page without FirstPageHeader", "DDDDDDDF|HDF", 100, 10, 0, 10, 0, 0,
+                       10, 8, Link::None, LastPageFooter},
+        PaginationCase{"no page footer on the last page without LastPageFooter", "HDDDDDDF|HD", 100, 10, 0, 10, 0, 0,
+                       10, 7, Link::None, FirstPageHeader},
         PaginationCase{"upright, 120 mm hold eight lines", "HDDDDDDDDF", 120, 10, 0, 10, 0, 0, 10, 8},
-        PaginationCase{"across, the same paper holds six", "HDDDDDDF|HDDF",
-                       120, 10, 0, 10, 0, 0, 10, 8, Link::None, FirstPageHeader | LastPageFooter, poLandscape},
+        PaginationCase{"across, the same paper holds six", "HDDDDDDF|HDDF", 120, 10, 0, 10, 0, 0, 10, 8, Link::None,
+                       FirstPageHeader | LastPageFooter, poLandscape},
         PaginationCase{"no row: header, summary and footer", "HCTF", 100, 10, 5, 10, 10, 10, 10, 0}),
     [](const testing::TestParamInfo<PaginationCase> &info) {
         std::string name;
@@ -122,4 +120,4 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-} // namespace
+}  // namespace

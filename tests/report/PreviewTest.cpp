@@ -199,8 +199,8 @@ TEST_P(PreviewGoTo, ThePageFieldGoesToTheNearestPage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Preview, PreviewGoTo,
-                         testing::Values(GoTo{"7", 7}, GoTo{"12", 12}, GoTo{"13", 12}, GoTo{"99999", 12},
-                                         GoTo{"0", 1}, GoTo{"1", 1}),
+                         testing::Values(GoTo{"7", 7}, GoTo{"12", 12}, GoTo{"13", 12}, GoTo{"99999", 12}, GoTo{"0", 1},
+                                         GoTo{"1", 1}),
                          [](const testing::TestParamInfo<GoTo> &info) {
                              return std::string("Typed") + info.param.typed;
                          });
@@ -387,8 +387,8 @@ TEST_P(PreviewSave, TheExtensionChoosesTheFormat)
     ASSERT_EQ(presenter.FileDialogs.size(), 1u);
     EXPECT_TRUE(presenter.FileDialogs[0].save);
     EXPECT_EQ(presenter.FileDialogs[0].filters,
-              (QStringList{"Report file (*.qrp)", "Report file (*.qrp)", "Text file (*.txt)",
-                           "HTML document (*.htm)", "Comma-separated values (*.csv)"}));
+              (QStringList{"Report file (*.qrp)", "Report file (*.qrp)", "Text file (*.txt)", "HTML document (*.htm)",
+                           "Comma-separated values (*.csv)"}));
     EXPECT_TRUE(presenter.Messages.empty());
     EXPECT_EQ(QFile::exists(name), GetParam().saved);
     EXPECT_TRUE(fileBytes(name).contains(GetParam().holds)) << fileBytes(name).left(40).toStdString();
@@ -401,8 +401,8 @@ INSTANTIATE_TEST_SUITE_P(Preview, PreviewSave,
                          testing::Values(SaveCase{"niveles.qrp", true, "ZQRP"}, SaveCase{"NIVELES.QRP", true, "ZQRP"},
                                          SaveCase{"niveles.txt", true, "1   10          NIVEL 1-1"},
                                          SaveCase{"niveles.HTM", true, "<!DOCTYPE html>"},
-                                         SaveCase{"niveles.csv", true, "1,,10,,,,NIVEL 1-1,"}, SaveCase{"niveles.pdf", false, ""},
-                                         SaveCase{"niveles", false, ""}),
+                                         SaveCase{"niveles.csv", true, "1,,10,,,,NIVEL 1-1,"},
+                                         SaveCase{"niveles.pdf", false, ""}, SaveCase{"niveles", false, ""}),
                          [](const testing::TestParamInfo<SaveCase> &info) {
                              std::string name = info.param.file;
                              std::replace(name.begin(), name.end(), '.', '_');
@@ -469,12 +469,12 @@ TEST_P(PreviewBadFile, LoadingItChangesNothingAndAGoodOneLoadsAfter)
     EXPECT_TRUE(s.preview.StatusText().contains(QStringLiteral("Page 1 of 7")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Preview, PreviewBadFile,
-    testing::Values(BadFileCase{"Truncated", [](QByteArray &b) { b = b.left(b.size() / 2); }},
-                    // The count of styles, after the header and the title, made huge.
-                    BadFileCase{"Corrupt", [](QByteArray &b) { b[12 + 4 + 2 * 21] = char(0x7F); }}),
-    [](const testing::TestParamInfo<BadFileCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Preview, PreviewBadFile,
+                         testing::Values(BadFileCase{"Truncated", [](QByteArray &b) { b = b.left(b.size() / 2); }},
+                                         // The count of styles, after the header and the title, made huge.
+                                         BadFileCase{"Corrupt",
+                                                     [](QByteArray &b) { b[12 + 4 + 2 * 21] = char(0x7F); }}),
+                         [](const testing::TestParamInfo<BadFileCase> &info) { return std::string(info.param.name); });
 
 TEST(Preview, PrintAndPrinterSetUpAreTheReports)
 {
@@ -539,4 +539,4 @@ TEST(Preview, Screenshot)
     s.preview.grab().save(QStringLiteral(ZEMBAL_ARTIFACT_DIR "/preview-search.png"));
 }
 
-} // namespace
+}  // namespace

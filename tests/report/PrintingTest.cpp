@@ -4,8 +4,8 @@
 #include "forms/Dialogs.h"
 #include "forms/Printers.h"
 #include "report/PageRenderer.h"
-#include "report/Printing.h"
 #include "report/PrintProgress.h"
+#include "report/Printing.h"
 #include "report/ReportFonts.h"
 
 #include <QFileInfo>
@@ -75,7 +75,8 @@ TEST_F(Printing, EachPageGoesOnPaperOfItsSizeWithItsTextsInPlace)
     OrdersReport r(279.4);
     r.report->Page().PaperWidth = 215.9;
     r.lines->SetData({{{"order_no", ftInteger}, {"item", ftString, 20}},
-                      {QVariantList(70, 100), QVariantList(70, "tornillo")}, 70});  // two pages
+                      {QVariantList(70, 100), QVariantList(70, "tornillo")},
+                      70});  // two pages
     const auto store = r.report->Prepare();
     ASSERT_EQ(store->PageCount(), 2);
     const QString pdf = dir.filePath("orders.pdf");
@@ -135,4 +136,4 @@ TEST_F(Printing, WithoutAPrinterNothingIsGeneratedPrintedOrSaid)
     EXPECT_TRUE(presenter.Messages.empty());
 }
 
-} // namespace
+}  // namespace

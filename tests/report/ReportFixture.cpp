@@ -43,8 +43,7 @@ public:
         const Micro measured = measure_.Width(s, text);
         const bool autoSize = align == TextAlign::Left;
         const Micro boxWidth = autoSize ? measured : MicroFromMm(width);
-        store_.AddText({MicroFromMm(left), MicroFromMm(top), boxWidth, MicroFromMm(height)}, s, text, measured,
-                       align);
+        store_.AddText({MicroFromMm(left), MicroFromMm(top), boxWidth, MicroFromMm(height)}, s, text, measured, align);
     }
 
 private:
@@ -52,7 +51,7 @@ private:
     TextMeasure measure_;
 };
 
-} // namespace
+}  // namespace
 
 PageStore ReportFixture::LevelReport(int pages, int lines)
 {
@@ -114,8 +113,8 @@ PageStore ReportFixture::LevelReport(int pages, int lines)
             b.Text(courier, left + 29.63 + 4.233 * (level - 1), y + 0.26, 17.20, 3.97,
                    QStringLiteral("NIVEL %1-%2").arg(p + 1).arg(l + 1));
             b.Text(courier, left + 132.56, y + 0.26, 149.75 - 132.56, 3.97, QString::number(node), TextAlign::Right);
-            b.Text(courier, left + 165.10, y + 0.26, 182.30 - 165.10, 3.97,
-                   QString::number(level == 1 ? 0 : node - 1), TextAlign::Right);
+            b.Text(courier, left + 165.10, y + 0.26, 182.30 - 165.10, 3.97, QString::number(level == 1 ? 0 : node - 1),
+                   TextAlign::Right);
             y += 4.50;
         }
         if (p == pages - 1) {

@@ -14,4 +14,4 @@ namespace ReportFixture {
 // name "NIVEL <p>-<line>" so that a search can find any page.
 PageStore LevelReport(int pages, int lines = 30);
 
-} // namespace ReportFixture
+}  // namespace ReportFixture

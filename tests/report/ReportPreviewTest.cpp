@@ -102,4 +102,4 @@ TEST_F(ReportPreview, PrintingFromThePreviewPrintsItsPages)
     EXPECT_EQ(presenter.PrinterSetups, 1);
 }
 
-} // namespace
+}  // namespace

@@ -74,7 +74,7 @@ double attribute(const QString &tag, const char *name)
     return re.match(tag).captured(1).toDouble();
 }
 
-} // namespace
+}  // namespace
 
 std::vector<PdfPageSize> PdfPages(const QString &pdf)
 {
@@ -98,8 +98,8 @@ std::vector<PdfWord> PdfWords(const QString &pdf)
         QString text = m.captured(2);
         text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
         const QString a = m.captured(1);
-        words.push_back({page, text, attribute(a, "xMin"), attribute(a, "yMin"), attribute(a, "xMax"),
-                         attribute(a, "yMax")});
+        words.push_back(
+            {page, text, attribute(a, "xMin"), attribute(a, "yMin"), attribute(a, "xMax"), attribute(a, "yMax")});
     }
     return words;
 }
@@ -113,8 +113,8 @@ QImage PdfPageImage(const QString &pdf, int page, int dpi)
 {
     QTemporaryDir dir;
     const QString base = dir.filePath("page");
-    RunTool("pdftoppm", {"-png", "-r", QString::number(dpi), "-f", QString::number(page), "-l",
-                         QString::number(page), "-singlefile", pdf, base});
+    RunTool("pdftoppm", {"-png", "-r", QString::number(dpi), "-f", QString::number(page), "-l", QString::number(page),
+                         "-singlefile", pdf, base});
     return QImage(base + ".png");
 }
 
@@ -154,10 +154,10 @@ void ExpectPdfShowsStore(const QString &pdf, const PageStore &store)
                 left = t.left + (t.width - t.textWidth) / 2;
             const bool found = std::any_of(words.begin(), words.end(), [&](const PdfWord &w) {
                 return w.page == p && w.text == first && std::abs(w.xMin / kPointsPerMm - left) < 0.1
-                    && std::abs(w.yMin / kPointsPerMm - t.top) < 0.5;
+                       && std::abs(w.yMin / kPointsPerMm - t.top) < 0.5;
             });
-            EXPECT_TRUE(found) << "page " << p + 1 << ": '" << t.text.toStdString() << "' at " << left << ", "
-                               << t.top << " mm";
+            EXPECT_TRUE(found) << "page " << p + 1 << ": '" << t.text.toStdString() << "' at " << left << ", " << t.top
+                               << " mm";
         }
     }
 }

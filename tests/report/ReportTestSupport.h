@@ -27,7 +27,7 @@ struct PlacedText {
     QString text;
     double left = 0;  // millimetres from the page's top left corner
     double top = 0;
-    double width = 0;   // the box
+    double width = 0;  // the box
     double height = 0;
     double textWidth = 0;
     TextAlign align = TextAlign::Left;

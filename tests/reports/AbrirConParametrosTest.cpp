@@ -61,12 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ParamsCase{"null_5_and_AB", {QVariant(), 5, "AB"}, {9, 5, "AB"}, {ftSmallint, ftSmallint, ftString}},
         ParamsCase{"an_empty_list_only_reopens", {}, {9, 8, "ZZ"}, {ftSmallint, ftSmallint, ftString}},
-        ParamsCase{"a_typed_null_and_a_text", {QVariant(QMetaType(QMetaType::Int)), "7", QString()},
-                   {9, 7, ""}, {ftSmallint, ftSmallint, ftString}},
+        ParamsCase{"a_typed_null_and_a_text",
+                   {QVariant(QMetaType(QMetaType::Int)), "7", QString()},
+                   {9, 7, ""},
+                   {ftSmallint, ftSmallint, ftString}},
         ParamsCase{"fewer_values_than_parameters", {3}, {3, 8, "ZZ"}, {ftSmallint, ftSmallint, ftString}},
-        ParamsCase{"a_date_goes_in_as_a_date_time", {1, 2, kMarch}, {1, 2, kMarch},
-                   {ftSmallint, ftSmallint, ftDateTime}},
-        ParamsCase{"a_date_alone_at_midnight", {1, 2, QDate(2024, 3, 2)}, {1, 2, QDateTime(QDate(2024, 3, 2), QTime())},
+        ParamsCase{
+            "a_date_goes_in_as_a_date_time", {1, 2, kMarch}, {1, 2, kMarch}, {ftSmallint, ftSmallint, ftDateTime}},
+        ParamsCase{"a_date_alone_at_midnight",
+                   {1, 2, QDate(2024, 3, 2)},
+                   {1, 2, QDateTime(QDate(2024, 3, 2), QTime())},
                    {ftSmallint, ftSmallint, ftDateTime}}),
     [](const testing::TestParamInfo<ParamsCase> &info) { return std::string(info.param.name); });
 
@@ -85,4 +89,4 @@ TEST(AbrirConParametrosFailure, AnErrorWhileOpeningLeavesTheDataSetClosed)
     EXPECT_FALSE(ds.Active());
 }
 
-} // namespace
+}  // namespace

@@ -90,7 +90,7 @@ QString joined(const std::vector<Item> &line)
     return texts.join(u' ');
 }
 
-} // namespace
+}  // namespace
 
 std::vector<LevelLine> LevelLines(const PageStore &pages)
 {
@@ -100,8 +100,8 @@ std::vector<LevelLine> LevelLines(const PageStore &pages)
         for (const auto &line : linesOf(pages, p)) {
             const Item &first = line.front();
             // The level number: Courier at 2.12 mm into the band.
-            if (std::abs(first.x - MicroFromMm(12.12)) > 10 || first.style->family != u"Courier" ||
-                !level.match(first.text).hasMatch())
+            if (std::abs(first.x - MicroFromMm(12.12)) > 10 || first.style->family != u"Courier"
+                || !level.match(first.text).hasMatch())
                 continue;
             out.push_back({joined(line), p + 1, line.size() > 2 ? MmFromMicro(line[2].x) : 0});
         }

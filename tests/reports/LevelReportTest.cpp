@@ -78,7 +78,8 @@ protected:
 
     void iniciar(const std::vector<Nodo> &nodos)
     {
-        db.Exec("INSERT INTO gn_empre (cod_empr, nom_empr, nit_empr, emp_defa) VALUES (3, 'Empresa Tres', '900.3', 'N')");
+        db.Exec(
+            "INSERT INTO gn_empre (cod_empr, nom_empr, nit_empr, emp_defa) VALUES (3, 'Empresa Tres', '900.3', 'N')");
         arbolDePrueba(db, nodos);
         start();
         HookedServer::afterFetch = [this](const FetchRequest &r) { ++fetches[r.provider]; };
@@ -126,30 +127,42 @@ Caso saltoDePagina()
         c.paginas.push_back(1);
     }
     c.nodos.insert(c.nodos.end(), {{101, 2, 2, 28}, {102, 3, 3, 101}, {103, 4, 1, 102}});
-    c.lineas << "2 2 N2.2 101 28" << "3 3 N3.3 102 101" << "4 1 N4.1 103 102";
+    c.lineas << "2 2 N2.2 101 28"
+             << "3 3 N3.3 102 101"
+             << "4 1 N4.1 103 102";
     c.paginas.insert(c.paginas.end(), {1, 2, 2});
     return c;
 }
 
 const Caso kCasos[] = {
     {"SinNodosDeNivel1", {{50, 2, 1, 0}}, {}, {}},
-    {"HojaSeguidaDeSuHermano", {{10, 1, 1, 0}, {11, 2, 1, 10}, {12, 2, 2, 10}},
-     {"1 1 N1.1 10 0", "2 1 N2.1 11 10", "2 2 N2.2 12 10"}, {}},
-    {"HojaSeguidaDeLaLineaDeArriba", {{10, 1, 1, 0}, {11, 2, 1, 10}, {12, 3, 1, 11}, {20, 1, 2, 0}},
-     {"1 1 N1.1 10 0", "2 1 N2.1 11 10", "3 1 N3.1 12 11", "1 2 N1.2 20 0"}, {}},
+    {"HojaSeguidaDeSuHermano",
+     {{10, 1, 1, 0}, {11, 2, 1, 10}, {12, 2, 2, 10}},
+     {"1 1 N1.1 10 0", "2 1 N2.1 11 10", "2 2 N2.2 12 10"},
+     {}},
+    {"HojaSeguidaDeLaLineaDeArriba",
+     {{10, 1, 1, 0}, {11, 2, 1, 10}, {12, 3, 1, 11}, {20, 1, 2, 0}},
+     {"1 1 N1.1 10 0", "2 1 N2.1 11 10", "3 1 N3.1 12 11", "1 2 N1.2 20 0"},
+     {}},
     {"MasDeSieteNiveles",
      {{1, 1, 1, 0}, {2, 2, 2, 1}, {3, 3, 3, 2}, {4, 4, 1, 3}, {5, 5, 2, 4}, {6, 6, 3, 5}, {7, 7, 1, 6}, {8, 8, 2, 7}},
      {"1 1 N1.1 1 0", "2 2 N2.2 2 1", "3 3 N3.3 3 2", "4 1 N4.1 4 3", "5 2 N5.2 5 4", "6 3 N6.3 6 5", "7 1 N7.1 7 6"},
      {}},
     // Code 7 has no definition: the node and its child do not print.
-    {"NodoSinDefinicion", {{10, 1, 1, 0}, {11, 2, 7, 10}, {12, 3, 1, 11}, {13, 2, 2, 10}},
-     {"1 1 N1.1 10 0", "2 2 N2.2 13 10"}, {}},
+    {"NodoSinDefinicion",
+     {{10, 1, 1, 0}, {11, 2, 7, 10}, {12, 3, 1, 11}, {13, 2, 2, 10}},
+     {"1 1 N1.1 10 0", "2 2 N2.2 13 10"},
+     {}},
     {"CodigoNegativoEnElNivel1", {{10, 1, -1, 0}, {11, 2, 1, 10}, {20, 1, 1, 0}}, {"1 1 N1.1 20 0"}, {}},
-    {"CodigoNegativoDebajoDelNivel1", {{10, 1, 1, 0}, {11, 2, -1, 10}, {12, 3, -2, 11}, {13, 2, 2, 10}},
-     {"1 1 N1.1 10 0", "2 -1 N2.-1 11 10", "3 -2 N3.-2 12 11", "2 2 N2.2 13 10"}, {}},
+    {"CodigoNegativoDebajoDelNivel1",
+     {{10, 1, 1, 0}, {11, 2, -1, 10}, {12, 3, -2, 11}, {13, 2, 2, 10}},
+     {"1 1 N1.1 10 0", "2 -1 N2.-1 11 10", "3 -2 N3.-2 12 11", "2 2 N2.2 13 10"},
+     {}},
     // 11's parent does not exist, 12's is a node of level 1, not of level 2.
-    {"PadreQueNoSeImprime", {{10, 1, 1, 0}, {11, 2, 1, 99}, {12, 3, 1, 10}, {13, 2, 1, 10}},
-     {"1 1 N1.1 10 0", "2 1 N2.1 13 10"}, {}},
+    {"PadreQueNoSeImprime",
+     {{10, 1, 1, 0}, {11, 2, 1, 99}, {12, 3, 1, 10}, {13, 2, 1, 10}},
+     {"1 1 N1.1 10 0", "2 1 N2.1 13 10"},
+     {}},
     saltoDePagina(),
 };
 
@@ -239,9 +252,9 @@ TEST_F(LevelReportTest, ASecondRunPrintsWhatTheFirstDid)
     const auto other = vistaPrevia();
     ASSERT_TRUE(other);
     EXPECT_EQ(LineWith(*other, 1, QStringLiteral("ARBOL :")), QStringLiteral("ARBOL : 1 Arbol Uno"));
-    EXPECT_EQ(textos(LevelLines(*other)), QStringList({"1 1 Gerencia 10 0", "2 1 Contabilidad 20 10",
-                                                       "3 1 Caja 30 20", "2 2 Tesoreria 21 10",
-                                                       "1 2 Operaciones 11 0", "2 3 Planta 40 11"}));
+    EXPECT_EQ(textos(LevelLines(*other)),
+              QStringList({"1 1 Gerencia 10 0", "2 1 Contabilidad 20 10", "3 1 Caja 30 20", "2 2 Tesoreria 21 10",
+                           "1 2 Operaciones 11 0", "2 3 Planta 40 11"}));
     elegirArbolDePrueba();
     const auto again = vistaPrevia();
     ASSERT_TRUE(again);
@@ -309,10 +322,12 @@ TEST_F(LevelReportTest, PrintedIntoAPdfTheLinesStandAsOnThePage)
         arriba = w->yMin;
     }
     const QString texto = PdfLayoutText(printer.File());
-    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("ARBOL :\\s+10\\s+Arbol de Prueba")))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("ARBOL :\\s+10\\s+Arbol de Prueba"))))
+        << texto.toStdString();
     const QImage pagina = PdfPageImage(printer.File(), 1, 100);
-    EXPECT_TRUE(pagina.save(ArtifactDir() + QStringLiteral("/level-report-printed-%1.png")
-                                                .arg(QString::fromStdString(EngineName(TestEngine())))));
+    EXPECT_TRUE(pagina.save(
+        ArtifactDir()
+        + QStringLiteral("/level-report-printed-%1.png").arg(QString::fromStdString(EngineName(TestEngine())))));
 }
 
 // The report as a user first meets it: the demo database, a tree of the
@@ -329,9 +344,10 @@ TEST_F(LevelReportTest, ThePreviewOfADemoTreeShowsItsOutline)
               QString::fromUtf8("ARBOL : 2 Centros de Costo de Producción"));
     const std::vector<LevelLine> lineas = LevelLines(*pages);
     ASSERT_FALSE(lineas.empty());
-    EXPECT_TRUE(lineas.front().text.startsWith(QStringLiteral("1 10 Planta Principal "))) << lineas.front().text.toStdString();
+    EXPECT_TRUE(lineas.front().text.startsWith(QStringLiteral("1 10 Planta Principal ")))
+        << lineas.front().text.toStdString();
     EXPECT_GT(pages->PageCount(), 1);
     EXPECT_GT(GuardarCaptura(shot, QStringLiteral("level-report-preview")), 100);
 }
 
-} // namespace
+}  // namespace

@@ -62,4 +62,4 @@ TEST(MasterForm, TheReportsSettings)
     EXPECT_NE(form.QCKReporte->Prepare(), nullptr);
 }
 
-} // namespace
+}  // namespace

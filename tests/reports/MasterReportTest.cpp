@@ -59,16 +59,25 @@ TEST_P(MasterReportBands, StandWhereTheLayoutPutsThem)
     ASSERT_GT(words.size(), 9);
     EXPECT_TRUE(words[9].contains(QRegularExpression("^\\d{1,2}:\\d{2}"))) << "the time: " << words[9].toStdString();
     words.removeAt(9);
-    EXPECT_EQ(words, (QStringList{"Asociación de Niveles", "NIT:", "Centros de Costo", name, nit, "1", "Página:",
-                                  "Fecha:", "Hora:", today, "Número de Registros de Detalle:", "0", "Zembal:",
-                                  "GNOSGAR", "Usuario:", "ADMIN", "Formato Fecha:", FormatSettings.ShortDateFormat,
-                                  "Trovalia"}));
-    expectTexts(*store, {{"Asociación de Niveles", 31.17, 19.26}, {"NIT:", 126.68, 14.76},
-                         {"Centros de Costo", 31.17, 23.76}, {"Página:", 184.89, 11.32}, {"1", 193.89, 11.32},
-                         {"Fecha:", 184.89, 15.29}, {"Hora:", 184.89, 19.26},
-                         {"Número de Registros de Detalle:", 123.77, 49.16}, {"0", 176.16, 49.16},
-                         {"Zembal:", 13.17, 260.40}, {"GNOSGAR", 27.46, 260.40}, {"Usuario:", 50.48, 260.40},
-                         {"ADMIN", 66.62, 260.40}, {"Formato Fecha:", 105.25, 260.40}, {"Trovalia", 173.25, 260.40}});
+    EXPECT_EQ(words, (QStringList{"Asociación de Niveles", "NIT:", "Centros de Costo", name, nit, "1",
+                                  "Página:", "Fecha:", "Hora:", today, "Número de Registros de Detalle:", "0",
+                                  "Zembal:", "GNOSGAR", "Usuario:", "ADMIN",
+                                  "Formato Fecha:", FormatSettings.ShortDateFormat, "Trovalia"}));
+    expectTexts(*store, {{"Asociación de Niveles", 31.17, 19.26},
+                         {"NIT:", 126.68, 14.76},
+                         {"Centros de Costo", 31.17, 23.76},
+                         {"Página:", 184.89, 11.32},
+                         {"1", 193.89, 11.32},
+                         {"Fecha:", 184.89, 15.29},
+                         {"Hora:", 184.89, 19.26},
+                         {"Número de Registros de Detalle:", 123.77, 49.16},
+                         {"0", 176.16, 49.16},
+                         {"Zembal:", 13.17, 260.40},
+                         {"GNOSGAR", 27.46, 260.40},
+                         {"Usuario:", 50.48, 260.40},
+                         {"ADMIN", 66.62, 260.40},
+                         {"Formato Fecha:", 105.25, 260.40},
+                         {"Trovalia", 173.25, 260.40}});
     const auto companyName = FindText(*store, 0, name);
     EXPECT_NEAR(companyName->left, 31.17, 0.001);
     EXPECT_NEAR(companyName->top, 13.97, 0.001);
@@ -108,8 +117,8 @@ TEST_P(MasterReportBands, StandWhereTheLayoutPutsThem)
     report->QCKReporte->PrintPages(*store);
     ExpectPdfShowsStore(pdf, *store);
     const QString text = PdfLayoutText(pdf);
-    EXPECT_TRUE(text.contains(QRegularExpression(QRegularExpression::escape(name) + " +NIT: " +
-                                                 QRegularExpression::escape(nit))))
+    EXPECT_TRUE(text.contains(
+        QRegularExpression(QRegularExpression::escape(name) + " +NIT: " + QRegularExpression::escape(nit))))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("Número de Registros de Detalle: +0"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("Zembal: +GNOSGAR +Usuario: +ADMIN +Formato Fecha:")))
@@ -142,8 +151,11 @@ TEST_F(MasterReportTest, TheAuditColumnsPrintTheDataSetsRows)
     const auto store = report->QCKReporte->Prepare();
     const QString at = tree->FieldByName("act_hora")->DisplayText();
     ASSERT_FALSE(at.isEmpty());
-    expectTexts(*store, {{"Usuario", 146.53, 38.31}, {"Hora", 166.37, 38.31}, {"Op.", 200.24, 38.31},
-                         {"ADMIN", 146.00, 48.10}, {"A", 200.24, 48.10},
+    expectTexts(*store, {{"Usuario", 146.53, 38.31},
+                         {"Hora", 166.37, 38.31},
+                         {"Op.", 200.24, 38.31},
+                         {"ADMIN", 146.00, 48.10},
+                         {"A", 200.24, 48.10},
                          {"Número de Registros de Detalle:", 123.77, 55.25}});
     const QStringList words = WordsOf(*store, 0);
     EXPECT_EQ(words.at(words.indexOf("Número de Registros de Detalle:") + 1), QStringLiteral("1"));
@@ -208,4 +220,4 @@ TEST_F(MasterReportTest, ACompanyWithoutARowPrintsNoNameTaxNumberOrLogo)
     EXPECT_TRUE(itemsOf(*store, 0, PageItem::Picture).empty());
 }
 
-} // namespace
+}  // namespace

@@ -197,7 +197,8 @@ TEST_F(ReportLaunchTest, WithoutAPrinterTheLaunchEndsWithThePrintersError)
     EXPECT_FALSE(shown);
     ASSERT_EQ(presenter.Messages.size(), 1u);
     EXPECT_EQ(presenter.Messages[0].kind, TMessageKind::Exception);
-    EXPECT_TRUE(presenter.Messages[0].text.contains(QStringLiteral("printer"))) << presenter.Texts().join("").toStdString();
+    EXPECT_TRUE(presenter.Messages[0].text.contains(QStringLiteral("printer")))
+        << presenter.Texts().join("").toStdString();
     presenter.Clear();
     // The title and description are set; the tree is not read.
     EXPECT_EQ(RptGnOSgar->QCKReporte->ReportTitle(), QStringLiteral("GESTION GENERAL"));
@@ -220,4 +221,4 @@ TEST_F(ReportLaunchTest, AServerErrorOnTheTreeQueryEndsTheLaunchWithTheTreeQuery
     EXPECT_EQ(pedidosA(QStringLiteral("DtsPTemporal")), 0);
 }
 
-} // namespace
+}  // namespace

@@ -1,8 +1,8 @@
 #include "ReportsFixture.h"
 
-#include "server/SqlSession.h"
 #include "forms/Printers.h"
 #include "report/PreviewWindow.h"
+#include "server/SqlSession.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -33,9 +33,9 @@ std::unique_ptr<XClientDataSet> MasterReportTest::TreeQuery()
     tree->setObjectName(QStringLiteral("QryArbol"));
     tree->SetRemoteServer(connection.get());
     tree->SetProviderName(QStringLiteral("DtsPArbol"));
-    for (const char *line : {"select cod_empr, cod_arbo, ide_arbo, nom_arbo, act_usua, act_hora, act_esta",
-                             "from gn_arbol", "where cod_empr = :CODEMPR", "    and cod_arbo = :CODARBO",
-                             "    and ide_arbo = :IDEARBO"})
+    for (const char *line :
+         {"select cod_empr, cod_arbo, ide_arbo, nom_arbo, act_usua, act_hora, act_esta", "from gn_arbol",
+          "where cod_empr = :CODEMPR", "    and cod_arbo = :CODARBO", "    and ide_arbo = :IDEARBO"})
         tree->SQL().Add(QString::fromUtf8(line));
     tree->DefineParams({{"CODEMPR", ftSmallint}, {"CODARBO", ftSmallint}, {"IDEARBO", ftString}});
     tree->ParamByName("CODEMPR").SetAsSmallInt(1);

@@ -130,4 +130,4 @@ TEST_F(MasterReportTest, AnErrorWhileTheCompanyOpensReachesTheCallerWithWhatWasS
     EXPECT_FALSE(report->QryTemp->Active());
 }
 
-} // namespace
+}  // namespace

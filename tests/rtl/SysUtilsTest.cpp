@@ -1,7 +1,7 @@
-#include "rtl/Classes.h"
-#include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 #include "ZWideString.h"
+#include "rtl/Classes.h"
+#include "rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ const StrToIntCase strToIntCases[] = {
     {"HexPastThirtyTwoBits", u"$100000000", false, 0},
 };
 
-} // namespace
+}  // namespace
 
 TEST_P(StrToIntTable, AcceptsAndRefuses)
 {
@@ -85,12 +85,22 @@ TEST_P(StrToIntTable, AcceptsAndRefuses)
 }
 
 INSTANTIATE_TEST_SUITE_P(StrToInt, StrToIntTable, ::testing::ValuesIn(strToIntCases),
-                         [](const ::testing::TestParamInfo<StrToIntCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<StrToIntCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(IntToStr, WritesWhatQStringNumberWrites)
 {
-    const int64_t values[] = {0, 7, -7, 10, 99, -100, 2147483647, -2147483648LL,
-                              std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()};
+    const int64_t values[] = {0,
+                              7,
+                              -7,
+                              10,
+                              99,
+                              -100,
+                              2147483647,
+                              -2147483648LL,
+                              std::numeric_limits<int64_t>::max(),
+                              std::numeric_limits<int64_t>::min()};
     QString text = QStringLiteral("0123456789012345678901234");
     const QString shared = text;
     for (int64_t v : values) {
@@ -119,7 +129,7 @@ struct CommaTextCase {
 
 class CommaTextTable : public ::testing::TestWithParam<CommaTextCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(CommaTextTable, ReadsItemsAsThePlatformDoes)
 {
@@ -132,8 +142,7 @@ TEST_P(CommaTextTable, ReadsItemsAsThePlatformDoes)
 
 INSTANTIATE_TEST_SUITE_P(
     CommaText, CommaTextTable,
-    ::testing::Values(CommaTextCase{"Empty", "", {}},
-                      CommaTextCase{"Blanks", "   ", {}},
+    ::testing::Values(CommaTextCase{"Empty", "", {}}, CommaTextCase{"Blanks", "   ", {}},
                       CommaTextCase{"CommaAndBlank", "Uno, Dos", {"Uno", "Dos"}},
                       CommaTextCase{"BlankSeparates", "Menu Principal", {"Menu", "Principal"}},
                       CommaTextCase{"QuotesKeepABlank", "\"Menu Principal\",Otro", {"Menu Principal", "Otro"}},

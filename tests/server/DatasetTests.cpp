@@ -2,9 +2,9 @@
 // module dataset goes through, from activation by name to the database.
 #include "EngineTests.h"
 
+#include "ZGnOsgarIdentity.h"
 #include "ZembalData/Uxclientdataset.h"
 #include "ZembalData/Uxdcomconnection.h"
-#include "ZGnOsgarIdentity.h"
 #include "rtl/Exceptions.h"
 
 namespace {
@@ -41,7 +41,7 @@ void fillNode(XClientDataSet &ds, int company, int number)
     ds.FieldByName("act_esta")->SetAsString("A");
 }
 
-} // namespace
+}  // namespace
 
 TEST_P(ServerTest, AClientDatasetPostsAndDeletesThroughTheServer)
 {

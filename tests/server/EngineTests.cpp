@@ -1,12 +1,12 @@
 #include "EngineTests.h"
 
+#include "ZGnOsgarIdentity.h"
+#include "rtl/Classes.h"
+#include "rtl/Exceptions.h"
 #include "server/DemoData.h"
 #include "server/SqlSession.h"
 #include "server/SqlText.h"
 #include "server/ZGnOsgarDb.h"
-#include "ZGnOsgarIdentity.h"
-#include "rtl/Classes.h"
-#include "rtl/Exceptions.h"
 
 #include <QImage>
 
@@ -22,12 +22,30 @@ struct Column {
     int size = 0;
 };
 
-Column S(const char16_t *n) { return {n, ftSmallint}; }
-Column I(const char16_t *n) { return {n, ftInteger}; }
-Column C(const char16_t *n, int size) { return {n, ftFixedChar, size}; }
-Column V(const char16_t *n, int size) { return {n, ftString, size}; }
-Column D(const char16_t *n) { return {n, ftDateTime}; }
-Column B(const char16_t *n) { return {n, ftBlob}; }
+Column S(const char16_t *n)
+{
+    return {n, ftSmallint};
+}
+Column I(const char16_t *n)
+{
+    return {n, ftInteger};
+}
+Column C(const char16_t *n, int size)
+{
+    return {n, ftFixedChar, size};
+}
+Column V(const char16_t *n, int size)
+{
+    return {n, ftString, size};
+}
+Column D(const char16_t *n)
+{
+    return {n, ftDateTime};
+}
+Column B(const char16_t *n)
+{
+    return {n, ftBlob};
+}
 
 void expectColumns(const DataPacket &answer, const QVector<Column> &expected)
 {
@@ -117,7 +135,8 @@ int definitionsOf(int company, int tree, const QString &ide, bool withCodeZero)
     return n;
 }
 
-DataPacket fetch(IAppServer &server, const QString &provider, const QString &text, const QVector<ParamData> &params = {})
+DataPacket fetch(IAppServer &server, const QString &provider, const QString &text,
+                 const QVector<ParamData> &params = {})
 {
     FetchRequest request;
     request.provider = provider;
@@ -138,24 +157,19 @@ struct ProviderCase {
 
 QVector<Column> nivelColumns()
 {
-    return {S(u"cod_empr"), I(u"rmt_osgar"), S(u"cod_arbo"), C(u"ide_arbo", 2), S(u"num_nive"), S(u"cod_nive"),
-            I(u"rmt_ante"), V(u"nom_nive", 40), V(u"ACT_USUA", 8), D(u"ACT_HORA"), V(u"ACT_ESTA", 1)};
+    return {S(u"cod_empr"), I(u"rmt_osgar"),    S(u"cod_arbo"),    C(u"ide_arbo", 2), S(u"num_nive"),   S(u"cod_nive"),
+            I(u"rmt_ante"), V(u"nom_nive", 40), V(u"ACT_USUA", 8), D(u"ACT_HORA"),    V(u"ACT_ESTA", 1)};
 }
 
 QString nivelText(int depth)
 {
-    QString text = Lines({u"select a.cod_empr, a.rmt_osgar, a.cod_arbo, a.ide_arbo, a.num_nive, a.cod_nive,",
-                          u"       a.rmt_ante, b.nom_nive, a.act_usua, a.act_hora, a.act_esta",
-                          u"from gn_osgar a, gn_nivel b",
-                          u"where a.cod_empr = :CODEMPR",
-                          u"  and a.cod_arbo = :CODARBO",
-                          u"  and a.ide_arbo = :IDEARBO"})
-                   + QStringLiteral("  and a.num_nive = %1\r\n").arg(depth)
-                   + Lines({u"  and a.cod_empr = b.cod_empr",
-                            u"  and a.cod_arbo = b.cod_arbo",
-                            u"  and a.ide_arbo = b.ide_arbo",
-                            u"  and a.num_nive = b.num_nive",
-                            u"  and a.cod_nive = b.cod_nive"});
+    QString text =
+        Lines({u"select a.cod_empr, a.rmt_osgar, a.cod_arbo, a.ide_arbo, a.num_nive, a.cod_nive,",
+               u"       a.rmt_ante, b.nom_nive, a.act_usua, a.act_hora, a.act_esta", u"from gn_osgar a, gn_nivel b",
+               u"where a.cod_empr = :CODEMPR", u"  and a.cod_arbo = :CODARBO", u"  and a.ide_arbo = :IDEARBO"})
+        + QStringLiteral("  and a.num_nive = %1\r\n").arg(depth)
+        + Lines({u"  and a.cod_empr = b.cod_empr", u"  and a.cod_arbo = b.cod_arbo", u"  and a.ide_arbo = b.ide_arbo",
+                 u"  and a.num_nive = b.num_nive", u"  and a.cod_nive = b.cod_nive"});
     if (depth > 1)
         text += QStringLiteral("\r\n");
     return text;
@@ -166,7 +180,10 @@ QVector<ProviderCase> providerCases()
     const QString cc = QStringLiteral("CC");
     const DemoNode &top = firstNode(1, 2, cc);
     QVector<ProviderCase> cases = {
-        {"qryGnferul", u"DtsPGnferul", Lines({u"SELECT *", u"FROM  gn_osgar"}), {},
+        {"qryGnferul",
+         u"DtsPGnferul",
+         Lines({u"SELECT *", u"FROM  gn_osgar"}),
+         {},
          {S(u"cod_empr"), I(u"rmt_osgar"), S(u"cod_arbo"), C(u"ide_arbo", 2), S(u"num_nive"), S(u"cod_nive"),
           I(u"ide_nive"), I(u"rmt_ante"), V(u"act_usua", 8), D(u"act_hora"), V(u"act_esta", 1)},
          int(Demo().nodes.size()),
@@ -174,20 +191,23 @@ QVector<ProviderCase> providerCases()
              EXPECT_TRUE(value(a, QStringLiteral("act_hora"), 0).toDateTime().isValid());
              EXPECT_EQ(value(a, QStringLiteral("act_esta"), 0).toString(), QStringLiteral("A"));
          }},
-        {"qryGnArbol", u"DtsPGnArbol",
+        {"qryGnArbol",
+         u"DtsPGnArbol",
          Lines({u" select * from gn_arbol  where cod_empr =:PCODEMPR1 and  ide_arbo =:PIDEARBO "}),
          {Param(u"PCODEMPR1", ftSmallint, 1), Param(u"PIDEARBO", ftString, cc)},
          {S(u"cod_empr"), S(u"cod_arbo"), V(u"nom_arbo", 40), C(u"ide_arbo", 2), S(u"can_nive"), V(u"act_usua", 8),
           D(u"act_hora"), V(u"act_esta", 1), V(u"cap_fija", 1)},
          5},
-        {"qryUnNivel", u"DtsPUnNivel",
+        {"qryUnNivel",
+         u"DtsPUnNivel",
          Lines({u"select  cod_empr, cod_arbo,ide_arbo,num_nive,cod_nive,nom_nive", u"from    gn_nivel",
                 u"where cod_empr = :cod_empr", u"and     cod_arbo = :cod_arbo", u"and     ide_arbo  = :ide_arbo",
                 u"and     cod_nive <> 0", u""}),
          {Param(u"COD_EMPR", ftInteger, 1), Param(u"COD_ARBO", ftInteger, 1), Param(u"IDE_ARBO", ftString, cc)},
          {S(u"cod_empr"), S(u"cod_arbo"), C(u"ide_arbo", 2), S(u"num_nive"), S(u"cod_nive"), V(u"nom_nive", 40)},
          definitionsOf(1, 1, cc, false)},
-        {"qryGrafica", u"DtsPGrafica",
+        {"qryGrafica",
+         u"DtsPGrafica",
          Lines({u"select   a.cod_empr,a.rmt_osgar,a.cod_arbo,a.ide_arbo,a.num_nive,a.cod_nive,a.rmt_ante, b.nom_nive ",
                 u"from      gn_osgar a, gn_nivel b", u"where   a.cod_empr   =  b.cod_empr",
                 u"and       a.cod_arbo    =  b.cod_arbo ", u"and       a.ide_arbo     =  b.ide_arbo",
@@ -204,7 +224,8 @@ QVector<ProviderCase> providerCases()
                            levelName(1, 2, QStringLiteral("CC"), value(a, QStringLiteral("num_nive"), r).toInt(),
                                      value(a, QStringLiteral("cod_nive"), r).toInt()));
          }},
-        {"qryDepen", u"DtsPDepen",
+        {"qryDepen",
+         u"DtsPDepen",
          Lines({u"select a.cod_empr,a.cod_arbo,a.ide_arbo,a.rmt_osgar,a.num_nive,a.cod_nive,b.nom_nive",
                 u" from gn_osgar a, gn_nivel b", u" where a.cod_empr=b.cod_empr", u" and a.cod_arbo=b.cod_arbo ",
                 u"and a.ide_arbo=b.ide_arbo", u" and a.num_nive=b.num_nive", u" and a.cod_nive=b.cod_nive ",
@@ -215,7 +236,8 @@ QVector<ProviderCase> providerCases()
          {S(u"cod_empr"), S(u"cod_arbo"), C(u"ide_arbo", 2), I(u"rmt_osgar"), S(u"num_nive"), S(u"cod_nive"),
           V(u"nom_nive", 40)},
          childrenOf(1, 2, cc, top.number)},
-        {"qryMasNivel", u"DtsPMasNivel",
+        {"qryMasNivel",
+         u"DtsPMasNivel",
          Lines({u"select cod_empr,cod_arbo,ide_arbo,rmt_osgar,rmt_ante,cod_nive ", u"from    gn_osgar",
                 u"where cod_empr  =   :cod_empr", u"and     cod_arbo  =   :cod_arbo",
                 u"and     ide_arbo   =   :ide_arbo", u"and     rmt_ante   =   :rmt_ante"}),
@@ -223,7 +245,9 @@ QVector<ProviderCase> providerCases()
           Param(u"RMT_ANTE", ftInteger, 0)},
          {S(u"COD_EMPR"), S(u"cod_arbo"), C(u"ide_arbo", 2), I(u"rmt_osgar"), I(u"rmt_ante"), S(u"cod_nive")},
          childrenOf(1, 2, cc, 0)},
-        {"QryNiveles", u"DtsPNiveles", QString(),
+        {"QryNiveles",
+         u"DtsPNiveles",
+         QString(),
          {Param(u"PCODEMPR", ftSmallint, 1), Param(u"PCODARBO", ftSmallint, 1), Param(u"PIDEARBO", ftString, cc),
           Param(u"PCODNIVE", ftSmallint, 10), Param(u"PNUMNIVE", ftSmallint, 1)},
          {S(u"COD_ARBO"), C(u"IDE_ARBO", 2), S(u"NUM_NIVE"), S(u"COD_NIVE"), V(u"NOM_NIVE", 40)},
@@ -231,37 +255,44 @@ QVector<ProviderCase> providerCases()
          [](const DataPacket &a) {
              EXPECT_EQ(value(a, QStringLiteral("NOM_NIVE"), 0).toString(), QStringLiteral("Gerencia General"));
          }},
-        {"QryTemporal_ConsecutivoOsgar", u"DtsPTemporal",
+        {"QryTemporal_ConsecutivoOsgar",
+         u"DtsPTemporal",
          Lines({u" SELECT MAX(rmt_osgar) AS MAXIMO ", u" FROM gn_osgar ", u" WHERE cod_empr =:PCODEMPR5 "}),
          {Param(u"PCODEMPR5", ftSmallint, 1)},
          {I(u"MAXIMO")},
          1,
          [](const DataPacket &a) { EXPECT_EQ(value(a, QStringLiteral("MAXIMO"), 0), QVariant(largestNumber(1))); }},
-        {"QryTemporal_ConsecutivoOsgarOfACompanyWithoutNodes", u"DtsPTemporal",
+        {"QryTemporal_ConsecutivoOsgarOfACompanyWithoutNodes",
+         u"DtsPTemporal",
          Lines({u" SELECT MAX(rmt_osgar) AS MAXIMO ", u" FROM gn_osgar ", u" WHERE cod_empr =:PCODEMPR5 "}),
          {Param(u"PCODEMPR5", ftSmallint, 77)},
          {I(u"MAXIMO")},
          1,
          [](const DataPacket &a) { EXPECT_TRUE(value(a, QStringLiteral("MAXIMO"), 0).isNull()); }},
-        {"QryTemporal_BuscarIdeNivel", u"DtsPTemporal",
+        {"QryTemporal_BuscarIdeNivel",
+         u"DtsPTemporal",
          Lines({u" select ide_nive from gn_nivel ", u" where cod_empr = :pcodempr4 ", u" and cod_arbo = :pcodarbo ",
                 u" and num_nive = :pnumnive ", u" and cod_nive = :pcodnive "}),
          {Param(u"pcodempr4", ftSmallint, 1), Param(u"pcodarbo", ftSmallint, 1), Param(u"pnumnive", ftSmallint, 1),
           Param(u"pcodnive", ftSmallint, 10)},
          {I(u"ide_nive")},
          1},
-        {"QryTemporal_ReadBack", u"DtsPTemporal",
+        {"QryTemporal_ReadBack",
+         u"DtsPTemporal",
          Lines({u" select max(rmt_osgar) from gn_osgar ", u" where cod_empr =:PCODEMPR3 "}),
          {Param(u"PCODEMPR3", ftSmallint, 2)},
          {{nullptr, ftInteger}},
          1,
          [](const DataPacket &a) { EXPECT_EQ(a.values[0].value(0), QVariant(largestNumber(2))); }},
-        {"QryTemp_DefaultCompany", u"DtsPTemporal",
-         QStringLiteral(" SELECT COD_EMPR FROM GN_EMPRE WHERE EMP_DEFA = 'S' "), {},
+        {"QryTemp_DefaultCompany",
+         u"DtsPTemporal",
+         QStringLiteral(" SELECT COD_EMPR FROM GN_EMPRE WHERE EMP_DEFA = 'S' "),
+         {},
          {S(u"COD_EMPR")},
          1,
          [](const DataPacket &a) { EXPECT_EQ(a.values[0].value(0), QVariant(1)); }},
-        {"QryEmpresa", u"DtsPTemporal",
+        {"QryEmpresa",
+         u"DtsPTemporal",
          QStringLiteral(" SELECT NOM_EMPR, NIT_EMPR, BMP_REPO  FROM GN_EMPRE  WHERE COD_EMPR = :CODEMPR "),
          {Param(u"CODEMPR", ftInteger, 1)},
          {V(u"NOM_EMPR", 100), V(u"NIT_EMPR", 20), B(u"BMP_REPO")},
@@ -270,7 +301,8 @@ QVector<ProviderCase> providerCases()
              EXPECT_EQ(value(a, QStringLiteral("NOM_EMPR"), 0).toString(), Demo().companies[0].name);
              EXPECT_TRUE(value(a, QStringLiteral("BMP_REPO"), 0).toByteArray().startsWith("\x89PNG"));
          }},
-        {"QryArbol", u"DtsPArbol",
+        {"QryArbol",
+         u"DtsPArbol",
          Lines({u"select cod_empr, cod_arbo, ide_arbo, nom_arbo, act_usua, act_hora, act_esta", u"from gn_arbol",
                 u"where cod_empr = :CODEMPR", u"    and cod_arbo = :CODARBO", u"    and ide_arbo = :IDEARBO"}),
          {Param(u"CODEMPR", ftSmallint, 1), Param(u"CODARBO", ftSmallint, 2), Param(u"IDEARBO", ftString, cc)},
@@ -288,10 +320,13 @@ QVector<ProviderCase> providerCases()
                                                 u"DtsPNivel5", u"DtsPNivel6", u"DtsPNivel7"};
     for (int depth = 1; depth <= 7; ++depth)
         // The report assigns these by position, through their text.
-        cases.append({nivel[depth - 1], providers[depth - 1], nivelText(depth),
-                      {Param(u"CODEMPR", ftSmallint, QStringLiteral("1")), Param(u"CODARBO", ftSmallint, QStringLiteral("2")),
-                       Param(u"IDEARBO", ftString, cc)},
-                      nivelColumns(), nodesOf(1, 2, cc, depth)});
+        cases.append({nivel[depth - 1],
+                      providers[depth - 1],
+                      nivelText(depth),
+                      {Param(u"CODEMPR", ftSmallint, QStringLiteral("1")),
+                       Param(u"CODARBO", ftSmallint, QStringLiteral("2")), Param(u"IDEARBO", ftString, cc)},
+                      nivelColumns(),
+                      nodesOf(1, 2, cc, depth)});
     return cases;
 }
 
@@ -310,8 +345,7 @@ FieldUpdate field(const char16_t *name, TFieldType type, const QVariant &newValu
 const QDateTime kPosted(QDate(2024, 5, 17), QTime(14, 25, 36, 789));
 
 // A new gn_osgar row as the add-level operation posts it.
-UpdateRequest insertNode(int company, int number, int code, const QVariant &ideNive = {},
-                         const QDateTime &at = kPosted)
+UpdateRequest insertNode(int company, int number, int code, const QVariant &ideNive = {}, const QDateTime &at = kPosted)
 {
     UpdateRequest r;
     r.provider = QStringLiteral("DtsPGnferul");
@@ -360,13 +394,13 @@ DataPacket node(IAppServer &server, int company, int number)
     return one;
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 class ServerProviders : public ServerTable<ProviderCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(ServerProviders, AnswerTheColumnsTheDatasetsDeclareWithEveryRow)
 {
@@ -520,7 +554,7 @@ const TextCase refusedTexts[] = {
 
 class ServerRefusedText : public ServerTable<TextCase> {};
 
-} // namespace
+}  // namespace
 
 // Each refused by every reading provider, naming it, and nothing changes.
 TEST_P(ServerRefusedText, IsRunByNoProvider)
@@ -530,8 +564,9 @@ TEST_P(ServerRefusedText, IsRunByNoProvider)
     const QStringList before = SortedRows(db.Select(QStringLiteral("SELECT * FROM gn_osgar")));
     const QString text = QString::fromUtf16(GetParam().text);
     SCOPED_TRACE(text.toStdString());
-    const char16_t *const providers[] = {u"DtsPGnferul", u"DtsPGnArbol", u"DtsPUnNivel", u"DtsPGrafica", u"DtsPDepen",
-                                         u"DtsPMasNivel", u"DtsPTemporal", u"DtsPArbol", u"DtsPNivel1", u"DtsPNivel7"};
+    const char16_t *const providers[] = {u"DtsPGnferul", u"DtsPGnArbol",  u"DtsPUnNivel",  u"DtsPGrafica",
+                                         u"DtsPDepen",   u"DtsPMasNivel", u"DtsPTemporal", u"DtsPArbol",
+                                         u"DtsPNivel1",  u"DtsPNivel7"};
     for (const char16_t *provider : providers) {
         try {
             fetch(*server, QString::fromUtf16(provider), text);
@@ -550,7 +585,7 @@ namespace {
 
 class ServerModuleText : public ServerTable<TextCase> {};
 
-} // namespace
+}  // namespace
 
 // The module's texts with other blanks and line ends are the same texts;
 // another provider's text is not.
@@ -572,7 +607,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"BlanksAndLineEnds",
                  u" SELECT MAX(rmt_osgar) AS MAXIMO \r\n FROM gn_osgar \r\n WHERE cod_empr =:PCODEMPR5 \r\n"},
         TextCase{"OneLine", u"SELECT MAX(rmt_osgar) AS MAXIMO FROM gn_osgar WHERE cod_empr =:PCODEMPR5"},
-        TextCase{"TabsAndNewLines", u"\tSELECT  MAX(rmt_osgar)  AS MAXIMO\n\nFROM gn_osgar\nWHERE cod_empr =:PCODEMPR5"}),
+        TextCase{"TabsAndNewLines",
+                 u"\tSELECT  MAX(rmt_osgar)  AS MAXIMO\n\nFROM gn_osgar\nWHERE cod_empr =:PCODEMPR5"}),
     ServerRowName<TextCase>);
 
 TEST_P(ServerTest, AModulesTextWithAnAddedConditionIsAnotherText)
@@ -596,7 +632,7 @@ struct StatementCase {
 
 class ServerReadingStatement : public ServerTable<StatementCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(ServerReadingStatement, HoldsToOneStatementThatReads)
 {
@@ -617,13 +653,13 @@ TEST_P(ServerReadingStatement, HoldsToOneStatementThatReads)
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, ServerReadingStatement,
-    ::testing::Values(
-        StatementCase{"Delete", "DELETE FROM gn_osgar WHERE cod_empr = ?"},
-        StatementCase{"Update", "UPDATE gn_empre SET emp_defa = 'N'"},
-        StatementCase{"CommitAndDeletePastANestedComment",
-                      "SELECT 1 /* /* */ \" */ ; COMMIT; DELETE FROM gn_osgar WHERE cod_empr = 3 /* \" */"},
-        StatementCase{"SelectThenDelete", "SELECT 1; DELETE FROM gn_osgar"},
-        StatementCase{"SelectCommitAndDelete", "SELECT 1; COMMIT; DELETE FROM gn_osgar"}),
+    ::testing::Values(StatementCase{"Delete", "DELETE FROM gn_osgar WHERE cod_empr = ?"},
+                      StatementCase{"Update", "UPDATE gn_empre SET emp_defa = 'N'"},
+                      StatementCase{
+                          "CommitAndDeletePastANestedComment",
+                          "SELECT 1 /* /* */ \" */ ; COMMIT; DELETE FROM gn_osgar WHERE cod_empr = 3 /* \" */"},
+                      StatementCase{"SelectThenDelete", "SELECT 1; DELETE FROM gn_osgar"},
+                      StatementCase{"SelectCommitAndDelete", "SELECT 1; COMMIT; DELETE FROM gn_osgar"}),
     ServerRowName<StatementCase>);
 
 namespace {
@@ -639,7 +675,7 @@ class ServerStatementLimit : public ServerTable<LimitCase> {};
 const char *const kMillionRows =
     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000) SELECT x FROM c";
 
-} // namespace
+}  // namespace
 
 // The bounds on a reading statement, each a setting: a statement past its
 // time, an answer past its size, a value past the answer's size.
@@ -664,12 +700,12 @@ TEST_P(ServerStatementLimit, StopsAReadingStatementWithAClearError)
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, ServerStatementLimit,
-    ::testing::Values(
-        LimitCase{"Time", "WITH RECURSIVE c(x) AS (SELECT 1 UNION SELECT x + 1 FROM c) SELECT count(*) FROM c",
-                  "SELECT pg_sleep(30)", "longer than the limit of 1 s"},
-        LimitCase{"AnswerSize", kMillionRows, kMillionRows, "larger than the limit of 1 MB"},
-        LimitCase{"ValueSize", "SELECT randomblob(5000000)", "SELECT repeat('x', 5000000)",
-                  "larger than the limit of 1 MB"}),
+    ::testing::Values(LimitCase{"Time",
+                                "WITH RECURSIVE c(x) AS (SELECT 1 UNION SELECT x + 1 FROM c) SELECT count(*) FROM c",
+                                "SELECT pg_sleep(30)", "longer than the limit of 1 s"},
+                      LimitCase{"AnswerSize", kMillionRows, kMillionRows, "larger than the limit of 1 MB"},
+                      LimitCase{"ValueSize", "SELECT randomblob(5000000)", "SELECT repeat('x', 5000000)",
+                                "larger than the limit of 1 MB"}),
     ServerRowName<LimitCase>);
 
 // The settings come from the environment; a bad one is a clear error.
@@ -715,10 +751,9 @@ TEST_P(ServerTest, APostIsVisibleToASecondServerAsSoonAsItReturns)
     EXPECT_EQ(value(posted, QStringLiteral("act_esta"), 0), QVariant(QStringLiteral("A")));
 
     // The read-back of the new number sees it too.
-    const DataPacket largest =
-        fetch(*reader, QStringLiteral("DtsPTemporal"),
-              Lines({u" select max(rmt_osgar) from gn_osgar ", u" where cod_empr =:PCODEMPR3 "}),
-              {Param(u"PCODEMPR3", ftSmallint, 1)});
+    const DataPacket largest = fetch(*reader, QStringLiteral("DtsPTemporal"),
+                                     Lines({u" select max(rmt_osgar) from gn_osgar ", u" where cod_empr =:PCODEMPR3 "}),
+                                     {Param(u"PCODEMPR3", ftSmallint, 1)});
     EXPECT_EQ(largest.values[0].value(0), QVariant(number));
 }
 
@@ -732,7 +767,7 @@ struct ZoneCase {
 
 class ServerTimeZone : public ServerTable<ZoneCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(ServerTimeZone, ADateAndTimeComesBackAsItWasPosted)
 {
@@ -919,7 +954,7 @@ UpdateRequest withoutAKey(int)
 
 class ServerRefusedChange : public ServerTable<ChangeCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(ServerRefusedChange, ChangesNothing)
 {
@@ -931,15 +966,13 @@ TEST_P(ServerRefusedChange, ChangesNothing)
     EXPECT_EQ(node(*server, 1, 1).rowCount, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, ServerRefusedChange,
-                         ::testing::Values(ChangeCase{"OtherProvider", ofAnotherProvider},
-                                           ChangeCase{"OtherTable", toAnotherTable},
-                                           ChangeCase{"ForeignField", withAForeignField},
-                                           ChangeCase{"TooLong", withATooLongText},
-                                           ChangeCase{"OutOfRange", withANumberOutOfRange},
-                                           ChangeCase{"NotANumber", withATextForANumber},
-                                           ChangeCase{"NoKey", withoutAKey}),
-                         ServerRowName<ChangeCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Engine, ServerRefusedChange,
+    ::testing::Values(ChangeCase{"OtherProvider", ofAnotherProvider}, ChangeCase{"OtherTable", toAnotherTable},
+                      ChangeCase{"ForeignField", withAForeignField}, ChangeCase{"TooLong", withATooLongText},
+                      ChangeCase{"OutOfRange", withANumberOutOfRange}, ChangeCase{"NotANumber", withATextForANumber},
+                      ChangeCase{"NoKey", withoutAKey}),
+    ServerRowName<ChangeCase>);
 
 // The hint may be left out, or given in another case.
 TEST_P(ServerTest, AChangesTableHintMayBeLeftOutOrGivenInAnotherCase)
@@ -964,9 +997,8 @@ TEST_P(ServerTest, BuscarPathProgramaArregloAnswersTheMenuPathAsCommaText)
     const QString password = QStringLiteral("Clave-Secreta-77");
     LogRecorder log;
 
-    QVariantList args{QVariantList{QStringLiteral("\"ZTroncal\"")},
-                      QStringLiteral("JPEREZ %1 1A").arg(password), QStringLiteral("A"), QStringLiteral("JPEREZ"),
-                      QVariant()};
+    QVariantList args{QVariantList{QStringLiteral("\"ZTroncal\"")}, QStringLiteral("JPEREZ %1 1A").arg(password),
+                      QStringLiteral("A"), QStringLiteral("JPEREZ"), QVariant()};
     ASSERT_EQ(args[0].toList()[0].toString().size(), 10);
     server->Invoke(QStringLiteral("BuscarPathProgramaArreglo"), args);
 
@@ -1045,10 +1077,10 @@ TEST_P(ServerTest, TheDemoDataHoldsWhatTheModuleShows)
     EXPECT_EQ(defaults, 1);
 
     // Company 1's trees of identifier CC: one of code 0, one without nodes.
-    const DataPacket trees = fetch(
-        *server, QStringLiteral("DtsPGnArbol"),
-        Lines({u" select * from gn_arbol  where cod_empr =:PCODEMPR1 and  ide_arbo =:PIDEARBO "}),
-        {Param(u"PCODEMPR1", ftSmallint, 1), Param(u"PIDEARBO", ftString, QStringLiteral("CC"))});
+    const DataPacket trees =
+        fetch(*server, QStringLiteral("DtsPGnArbol"),
+              Lines({u" select * from gn_arbol  where cod_empr =:PCODEMPR1 and  ide_arbo =:PIDEARBO "}),
+              {Param(u"PCODEMPR1", ftSmallint, 1), Param(u"PIDEARBO", ftString, QStringLiteral("CC"))});
     QList<int> codes;
     int withoutNodes = 0;
     for (int r = 0; r < trees.rowCount; ++r) {

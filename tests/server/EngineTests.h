@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-class ServerTest : public ::testing::TestWithParam<Engine> {
-};
+class ServerTest : public ::testing::TestWithParam<Engine> {};
 
 // The engine of this executable, set where it instantiates the suite.
 extern const Engine kSuiteEngine;
@@ -26,9 +25,7 @@ std::string ServerRowName(const ::testing::TestParamInfo<Case> &info)
     return EngineName(kSuiteEngine) + "_" + info.param.name;
 }
 
-#define ZEMBAL_INSTANTIATE_SERVER_TESTS(engine)                                          \
-    const Engine kSuiteEngine = engine;                                                \
-    INSTANTIATE_TEST_SUITE_P(Engine, ServerTest, ::testing::Values(engine),            \
-                             [](const ::testing::TestParamInfo<Engine> &info) {        \
-                                 return EngineName(info.param);                        \
-                             })
+#define ZEMBAL_INSTANTIATE_SERVER_TESTS(engine)                                                                        \
+    const Engine kSuiteEngine = engine;                                                                                \
+    INSTANTIATE_TEST_SUITE_P(Engine, ServerTest, ::testing::Values(engine),                                            \
+                             [](const ::testing::TestParamInfo<Engine> &info) { return EngineName(info.param); })

@@ -1,10 +1,10 @@
 #include "EngineTests.h"
 
 #include "PgTestEnv.h"
-#include "server/SqlSession.h"
-#include "server/ZGnOsgarDb.h"
 #include "ZGnOsgarIdentity.h"
 #include "rtl/Exceptions.h"
+#include "server/SqlSession.h"
+#include "server/ZGnOsgarDb.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -44,10 +44,10 @@ DataPacket companies(IAppServer &server)
 {
     FetchRequest request;
     request.provider = QStringLiteral("DtsPTemporal");
-    request.commandText = Lines({u" SELECT COD_EMPR, NOM_EMPR, NIT_EMPR, EMP_DEFA ", u" FROM GN_EMPRE ", u" ORDER BY COD_EMPR "});
+    request.commandText =
+        Lines({u" SELECT COD_EMPR, NOM_EMPR, NIT_EMPR, EMP_DEFA ", u" FROM GN_EMPRE ", u" ORDER BY COD_EMPR "});
     return server.GetRecords(request);
 }
-
 
 // A PostgreSQL server of the test's own, for the faults that stop it.
 class OwnCluster {
@@ -74,7 +74,7 @@ private:
     std::optional<PgTestServer> server_;
 };
 
-} // namespace
+}  // namespace
 
 TEST(PgSignOn, AWrongPasswordIsAClearErrorWithoutThePassword)
 {
@@ -243,16 +243,16 @@ TEST(PgSession, AFailedStatementLeavesNoPreparedStatementAndNoWarning)
     LogRecorder log;
     SqlSession session(db.signOn(), SqlSession::Open::Existing);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_THROW(session.Select(QStringLiteral("SELECT 1 / (count(*) - count(*)) FROM gn_empre WHERE cod_empr = ?"),
-                                    {1}),
-                     EDatabaseError);
+        EXPECT_THROW(
+            session.Select(QStringLiteral("SELECT 1 / (count(*) - count(*)) FROM gn_empre WHERE cod_empr = ?"), {1}),
+            EDatabaseError);
         SqlTransaction transaction(session);
         EXPECT_THROW(session.Execute(QStringLiteral("INSERT INTO gn_empre (cod_empr, nom_empr) VALUES (?, ?)"),
                                      {1, QStringLiteral("repetida")}),
                      EDatabaseError);
     }
-    EXPECT_EQ(
-        session.Select(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")).values[0].value(0).toInt(), 0);
+    EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")).values[0].value(0).toInt(),
+              0);
     EXPECT_EQ(log.messages(), QStringList());
 }
 
@@ -278,7 +278,8 @@ TEST(PgSession, AStatementEndsWhenItsCallerGoesAway)
         return watcher
             .Select(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
                                    "AND wait_event = 'PgSleep' AND pid <> pg_backend_pid()"))
-            .values[0].value(0)
+            .values[0]
+            .value(0)
             .toInt();
     };
     const auto waitFor = [&](int count) {

@@ -1,10 +1,10 @@
 #include "ServerTestSupport.h"
 
 #include "PgTestEnv.h"
+#include "ZGnOsgarIdentity.h"
 #include "server/SqlSession.h"
 #include "server/ZGnOsgar.h"
 #include "server/ZGnOsgarDb.h"
-#include "ZGnOsgarIdentity.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -86,7 +86,8 @@ void DropPgDatabase(const SignOn &signOn)
         if (db.open()) {
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(signOn.alias)))
-                ADD_FAILURE() << "dropping " << signOn.alias.toStdString() << ": " << q.lastError().text().toStdString();
+                ADD_FAILURE() << "dropping " << signOn.alias.toStdString() << ": "
+                              << q.lastError().text().toStdString();
         }
         db.close();
     }

@@ -5,8 +5,8 @@
 #include "data/AppServer.h"
 
 #include <QStringList>
-#include <QVariantList>
 #include <QTemporaryDir>
+#include <QVariantList>
 
 #include <initializer_list>
 #include <memory>

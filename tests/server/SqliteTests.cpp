@@ -1,10 +1,10 @@
 #include "EngineTests.h"
 
-#include "server/SqlSession.h"
-#include "server/SqlText.h"
 #include "SqlTypes.h"
 #include "ZGnOsgarIdentity.h"
 #include "rtl/Exceptions.h"
+#include "server/SqlSession.h"
+#include "server/SqlText.h"
 
 #include <QDate>
 #include <QDir>
@@ -34,21 +34,21 @@ std::unique_ptr<IAppServer> activate(const SignOn &s)
     return ServerRegistry::Activate(QString::fromUtf16(ZGNOSGAR_SERVER_NAME), s);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 struct NoDatabaseCase {
     const char *name;
-    const char *file;                     // in a folder of the test's own
-    void (*make)(const QString &path);    // what the test leaves there
-    const char *what;                     // what the message says it is
+    const char *file;                   // in a folder of the test's own
+    void (*make)(const QString &path);  // what the test leaves there
+    const char *what;                   // what the message says it is
     bool (*leftAlone)(const QString &path);
 };
 
 class SqliteNoDatabase : public ::testing::TestWithParam<NoDatabaseCase> {};
 
-} // namespace
+}  // namespace
 
 // A missing file, an empty file and a folder: each named for what it is,
 // with the way to create the database, and left as it was.
@@ -71,15 +71,15 @@ TEST_P(SqliteNoDatabase, WhatIsNoDatabaseFileIsSaidAndLeftAlone)
 
 INSTANTIATE_TEST_SUITE_P(
     SqliteSignOn, SqliteNoDatabase,
-    ::testing::Values(
-        NoDatabaseCase{"Missing", "no-existe.db", [](const QString &) {}, "the file does not exist",
-                       [](const QString &path) { return !QFileInfo::exists(path); }},
-        NoDatabaseCase{"Empty", "vacia.db", [](const QString &path) { QFile(path).open(QIODevice::WriteOnly); },
-                       "the file is empty, not a database",
-                       [](const QString &path) { return QFileInfo(path).size() == 0; }},
-        NoDatabaseCase{"Folder", "carpeta", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
-                       "it is a folder, not a database file",
-                       [](const QString &path) { return QFileInfo(path).isDir(); }}),
+    ::testing::Values(NoDatabaseCase{"Missing", "no-existe.db", [](const QString &) {}, "the file does not exist",
+                                     [](const QString &path) { return !QFileInfo::exists(path); }},
+                      NoDatabaseCase{"Empty", "vacia.db",
+                                     [](const QString &path) { QFile(path).open(QIODevice::WriteOnly); },
+                                     "the file is empty, not a database",
+                                     [](const QString &path) { return QFileInfo(path).size() == 0; }},
+                      NoDatabaseCase{"Folder", "carpeta", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
+                                     "it is a folder, not a database file",
+                                     [](const QString &path) { return QFileInfo(path).isDir(); }}),
     [](const ::testing::TestParamInfo<NoDatabaseCase> &info) { return std::string(info.param.name); });
 
 TEST(SqliteSignOn, AFileThatIsNoDatabaseIsAnError)
@@ -110,7 +110,8 @@ TEST(SqliteSignOn, EachServerHasAConnectionOfItsOwn)
     first.reset();
     FetchRequest request;
     request.provider = QStringLiteral("DtsPTemporal");
-    request.commandText = Lines({u" SELECT MAX(rmt_osgar) AS MAXIMO ", u" FROM gn_osgar ", u" WHERE cod_empr =:PCODEMPR5 "});
+    request.commandText =
+        Lines({u" SELECT MAX(rmt_osgar) AS MAXIMO ", u" FROM gn_osgar ", u" WHERE cod_empr =:PCODEMPR5 "});
     request.params = {Param(u"PCODEMPR5", ftSmallint, 1)};
     EXPECT_EQ(second->GetRecords(request).rowCount, 1);
 }
@@ -120,7 +121,8 @@ TEST(CommandText, MarkersBecomePositionsBoundByName)
     const BoundStatement b = BindParams(
         QStringLiteral("SELECT a::int FROM t WHERE b = :x AND c = ':y' AND d = \":z\" AND e = :X AND f = :n"),
         {Param(u"X", ftString, QStringLiteral("uno")), Param(u"N", ftSmallint, QStringLiteral(" 5"))});
-    EXPECT_EQ(b.sql, QStringLiteral("SELECT a::int FROM t WHERE b = ? AND c = ':y' AND d = \":z\" AND e = ? AND f = ?"));
+    EXPECT_EQ(b.sql,
+              QStringLiteral("SELECT a::int FROM t WHERE b = ? AND c = ':y' AND d = \":z\" AND e = ? AND f = ?"));
     EXPECT_EQ(b.values, (QVariantList{QStringLiteral("uno"), QStringLiteral("uno"), 5}));
 
     const BoundStatement nulls = BindParams(QStringLiteral("SELECT :a, :b"),
@@ -148,8 +150,8 @@ void fillKinds(SqlSession &session)
          QStringLiteral(""), QStringLiteral("2024-06-01T09:00:00"), QByteArray(""), 0, 2.5},
         {QStringLiteral("abc"), QStringLiteral("12"), 1.5, QStringLiteral("x"), 5, QByteArray("AB"), 2.25,
          QStringLiteral("nope"), QStringLiteral("texto"), QStringLiteral("true"), QStringLiteral("n")},
-        {-7, 2.5, QStringLiteral("9"), QByteArray("1"), 1.5, 6, qlonglong(1) << 40, 20240601, 3,
-         QStringLiteral("0"), QByteArray("")},
+        {-7, 2.5, QStringLiteral("9"), QByteArray("1"), 1.5, 6, qlonglong(1) << 40, 20240601, 3, QStringLiteral("0"),
+         QByteArray("")},
         // The same values again, twice: repeated texts and dates.
         {1, 2, qlonglong(3), 1.5, QStringLiteral("ab"), QStringLiteral("xyz"), QStringLiteral("largo"),
          QStringLiteral("2024-06-01 09:00:00.000"), QByteArray("AB"), 1, 7},
@@ -206,7 +208,7 @@ DriverAnswer driverAnswer(const QString &file, const QString &sql, const QVarian
     return packet;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SqliteAnswer, EachValueIsWhatTheDriverReadsSettledToItsColumn)
 {
@@ -218,10 +220,24 @@ TEST(SqliteAnswer, EachValueIsWhatTheDriverReadsSettledToItsColumn)
         "SELECT s, i, b, f, c, v, t, d, x, k, n, s + 1 AS suma, 'lit' AS lit, NULL AS nada, v || '' AS texto, "
         "\"t\" AS \"con.punto\", f * 2 AS doble, x AS bytes FROM kinds WHERE rowid > ? ORDER BY rowid");
     const QStringList declared = {
-        QStringLiteral("smallint"), QStringLiteral("integer"), QStringLiteral("bigint"), QStringLiteral("real"),
-        QStringLiteral("char(3)"), QStringLiteral("varchar(5)"), QStringLiteral("text"), QStringLiteral("timestamp"),
-        QStringLiteral("blob"), QStringLiteral("boolean"), QStringLiteral("numeric"), QString(), QString(), QString(),
-        QString(), QStringLiteral("text"), QString(), QStringLiteral("blob"),
+        QStringLiteral("smallint"),
+        QStringLiteral("integer"),
+        QStringLiteral("bigint"),
+        QStringLiteral("real"),
+        QStringLiteral("char(3)"),
+        QStringLiteral("varchar(5)"),
+        QStringLiteral("text"),
+        QStringLiteral("timestamp"),
+        QStringLiteral("blob"),
+        QStringLiteral("boolean"),
+        QStringLiteral("numeric"),
+        QString(),
+        QString(),
+        QString(),
+        QString(),
+        QStringLiteral("text"),
+        QString(),
+        QStringLiteral("blob"),
     };
     const DataPacket got = session.Select(sql, {0});
     const DriverAnswer want = driverAnswer(db.signOn().alias, sql, {0}, declared);
@@ -258,8 +274,18 @@ TEST(SqliteAnswer, BoundValuesReachTheEngineAsTheDriverBindsThem)
     TestDatabase db(Engine::SQLite, false);
     SqlSession session(db.signOn(), SqlSession::Open::Existing);
     const QVariantList values = {
-        true, 3, uint(4), qlonglong(1) << 40, 1.5, QStringLiteral(""), QString(), QByteArray(), QByteArray("AB"),
-        QVariant(), QDate(2024, 6, 1), QTime(9, 30, 1, 2),
+        true,
+        3,
+        uint(4),
+        qlonglong(1) << 40,
+        1.5,
+        QStringLiteral(""),
+        QString(),
+        QByteArray(),
+        QByteArray("AB"),
+        QVariant(),
+        QDate(2024, 6, 1),
+        QTime(9, 30, 1, 2),
         QVariant(QMetaType::fromType<int>()),
     };
     QString sql = QStringLiteral("SELECT ");
@@ -327,9 +353,9 @@ TEST(SqliteAnswer, AFailingStatementGivesTheEnginesReasonAndTheSessionGoesOn)
         EXPECT_EQ(reason(QStringLiteral("SELECT ? + ?"), {1}), QStringLiteral("Parameter count mismatch"));
         EXPECT_EQ(reason(QStringLiteral("SELECT 1; SELECT 2"), {}), QStringLiteral("not an error"));
         // A failure while the rows are read, after some were.
-        EXPECT_EQ(reason(QStringLiteral("SELECT abs(v) FROM (SELECT 1 AS v UNION ALL SELECT -9223372036854775807 - 1)"),
-                         {}),
-                  QStringLiteral("integer overflow"));
+        EXPECT_EQ(
+            reason(QStringLiteral("SELECT abs(v) FROM (SELECT 1 AS v UNION ALL SELECT -9223372036854775807 - 1)"), {}),
+            QStringLiteral("integer overflow"));
         EXPECT_THROW(session.Select(QStringLiteral("SELECT abs(-9223372036854775807 - 1)")), EConnectionError);
         EXPECT_EQ(session.Select(QStringLiteral("SELECT count(*) FROM gn_empre")).values[0].value(0).toInt(), 3);
         // An open reading statement would keep the change below waiting.

@@ -27,14 +27,14 @@ ToolRun zgnosgarDb(const QStringList &args, const QProcessEnvironment &env = QPr
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
 }
 
-} // namespace
+}  // namespace
 
 TEST(ZgnosgarDb, CreatesTheDemoDatabaseAndKeepsItUnlessForced)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("sub/demo.db"));
-    const ToolRun first = zgnosgarDb({QStringLiteral("create"), QStringLiteral("--database"), file,
-                                       QStringLiteral("--demo")});
+    const ToolRun first =
+        zgnosgarDb({QStringLiteral("create"), QStringLiteral("--database"), file, QStringLiteral("--demo")});
     EXPECT_EQ(first.exitCode, 0) << first.output.toStdString();
     SignOn s;
     s.protocol = QStringLiteral("SQLITE");
@@ -61,7 +61,7 @@ struct ArgsCase {
 
 class ZgnosgarDbPassword : public ::testing::TestWithParam<ArgsCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(ZgnosgarDbPassword, NeverTakesAPasswordOnTheCommandLine)
 {
@@ -70,12 +70,12 @@ TEST_P(ZgnosgarDbPassword, NeverTakesAPasswordOnTheCommandLine)
     EXPECT_FALSE(run.output.contains(QStringLiteral("Secreto-123"))) << run.output.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ZgnosgarDb, ZgnosgarDbPassword,
-    ::testing::Values(ArgsCase{"WithTheOption", {"create", "--engine", "postgresql", "--database", "x", "--role", "u",
-                                                 "--password=Secreto-123"}},
-                      ArgsCase{"AfterTheOption", {"create", "--password", "Secreto-123"}}),
-    [](const ::testing::TestParamInfo<ArgsCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ZgnosgarDb, ZgnosgarDbPassword,
+                         ::testing::Values(ArgsCase{"WithTheOption",
+                                                    {"create", "--engine", "postgresql", "--database", "x", "--role",
+                                                     "u", "--password=Secreto-123"}},
+                                           ArgsCase{"AfterTheOption", {"create", "--password", "Secreto-123"}}),
+                         [](const ::testing::TestParamInfo<ArgsCase> &info) { return std::string(info.param.name); });
 
 // The options that name a database are zembal-host's.
 TEST(ZgnosgarDb, HelpPrintsItsTextOnce)
@@ -97,7 +97,7 @@ struct MistakeCase {
 
 class ZgnosgarDbMistake : public ::testing::TestWithParam<MistakeCase> {};
 
-} // namespace
+}  // namespace
 
 // A mistake is told once, naming the option as typed.
 TEST_P(ZgnosgarDbMistake, IsToldOnceWithTheHelp)
@@ -118,9 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"NoCommand", {}, "no command given"},
         MistakeCase{"AnotherCommand", {"borrar", "--database", "x.db"}, "the only command is create"},
         MistakeCase{"AnUnknownOption", {"create", "--sqlite", "x.db"}, "unknown option --sqlite"},
-        MistakeCase{"AnUnknownEngine", {"create", "--database", "x", "--engine", "oracle"},
-                    "--engine is sqlite or postgresql"},
-        MistakeCase{"PostgresqlWithoutARole", {"create", "--engine", "postgresql", "--database", "x"},
+        MistakeCase{
+            "AnUnknownEngine", {"create", "--database", "x", "--engine", "oracle"}, "--engine is sqlite or postgresql"},
+        MistakeCase{"PostgresqlWithoutARole",
+                    {"create", "--engine", "postgresql", "--database", "x"},
                     "--engine postgresql needs --role"},
         MistakeCase{"AValueForAFlag", {"create", "--database", "x", "--force=yes"}, "--force takes no value"}),
     [](const ::testing::TestParamInfo<MistakeCase> &info) { return std::string(info.param.name); });

@@ -21,10 +21,10 @@ protected:
                          {.name = "oculto", .type = ftInteger, .visible = false},
                          {.name = "calculado", .type = ftString, .size = 10, .kind = fkCalculated}});
         DataPacket p;
-        p.columns = {{"cod_empr", ftSmallint, 0}, {"nom_nive", ftString, 40}, {"peso", ftFloat, 0},
-                     {"oculto", ftInteger, 0}};
-        p.SetValues({{1, 1, 2, 2, 0}, {"Sur", "O'Brien", "Sur", "Norte", "Sur"}, {1.5, 2.0, -3.25, 1.5, 1.5},
-                     {0, 0, 0, 0, 0}});
+        p.columns = {
+            {"cod_empr", ftSmallint, 0}, {"nom_nive", ftString, 40}, {"peso", ftFloat, 0}, {"oculto", ftInteger, 0}};
+        p.SetValues(
+            {{1, 1, 2, 2, 0}, {"Sur", "O'Brien", "Sur", "Norte", "Sur"}, {1.5, 2.0, -3.25, 1.5, 1.5}, {0, 0, 0, 0, 0}});
         p.rowCount = 5;
         ds.SetFilter(QStringLiteral("cod_empr > 0"));
         ds.SetFiltered(true);
@@ -85,17 +85,18 @@ TEST_P(DBQbeCondition, FromTheValuesTyped)
     EXPECT_EQ(qbe->Condicion(), c.condition);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, DBQbeCondition,
-    ::testing::Values(ConditionCase{"AllEmpty", "", "", "", ""},
-                      ConditionCase{"BlanksAreEmpty", "  ", " ", "", ""},
-                      ConditionCase{"Number", " 2 ", "", "", "[cod_empr] = 2"},
-                      ConditionCase{"NegativeDecimalWithComma", "", "", "-3,25", "[peso] = -3.25"},
-                      ConditionCase{"TextQuoted", "", "Sur", "", "[nom_nive] = 'Sur'"},
-                      ConditionCase{"QuoteDoubled", "", "O'Brien", "", "[nom_nive] = 'O''Brien'"},
-                      ConditionCase{"SeveralJoinedByAnd", "1", "Sur", ".5",
-                                    "[cod_empr] = 1 AND [nom_nive] = 'Sur' AND [peso] = .5"}),
-    [](const ::testing::TestParamInfo<ConditionCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, DBQbeCondition,
+                         ::testing::Values(ConditionCase{"AllEmpty", "", "", "", ""},
+                                           ConditionCase{"BlanksAreEmpty", "  ", " ", "", ""},
+                                           ConditionCase{"Number", " 2 ", "", "", "[cod_empr] = 2"},
+                                           ConditionCase{"NegativeDecimalWithComma", "", "", "-3,25", "[peso] = -3.25"},
+                                           ConditionCase{"TextQuoted", "", "Sur", "", "[nom_nive] = 'Sur'"},
+                                           ConditionCase{"QuoteDoubled", "", "O'Brien", "", "[nom_nive] = 'O''Brien'"},
+                                           ConditionCase{"SeveralJoinedByAnd", "1", "Sur", ".5",
+                                                         "[cod_empr] = 1 AND [nom_nive] = 'Sur' AND [peso] = .5"}),
+                         [](const ::testing::TestParamInfo<ConditionCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(DBQbeTest, ANumericEntryThatIsNoNumberRaises)
 {
@@ -220,4 +221,4 @@ TEST_F(DBQbeTest, EntriesFollowFieldsMadeByOpening)
     EXPECT_EQ(panel.EntryCount(), 3);
 }
 
-} // namespace
+}  // namespace

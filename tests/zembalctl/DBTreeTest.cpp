@@ -75,10 +75,7 @@ protected:
     //  A1    B1
     //   A1a
     //  A2
-    void loadLevels()
-    {
-        load(ds, {{1, 0, "A"}, {2, 1, "A1"}, {3, 2, "A1a"}, {4, 1, "A2"}, {5, 0, "B"}, {6, 5, "B1"}});
-    }
+    void loadLevels() { load(ds, {{1, 0, "A"}, {2, 1, "A1"}, {3, 2, "A1a"}, {4, 1, "A2"}, {5, 0, "B"}, {6, 5, "B1"}}); }
 
     // Counts the AfterScroll events from now on.
     void countScrolls()
@@ -143,9 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         BuildCase{"SiblingsInRowOrder",
                   {{1, 0, "R"}, {10, 1, "c"}, {5, 1, "a"}, {2, 0, "S"}, {7, 1, "b"}, {8, 2, "x"}, {3, 1, "d"}},
                   {"R #1", "  c #10", "  a #5", "  b #7", "  d #3", "S #2", "  x #8"}},
-        BuildCase{"ParentZeroOrNullAtTheTop",
-                  {{4, 0, "D"}, {2, QVariant(), "B"}, {9, 0, "Z"}},
-                  {"D #4", "B #2", "Z #9"}},
+        BuildCase{
+            "ParentZeroOrNullAtTheTop", {{4, 0, "D"}, {2, QVariant(), "B"}, {9, 0, "Z"}}, {"D #4", "B #2", "Z #9"}},
         BuildCase{"ChildBeforeItsParent",
                   {{3, 2, "A1a"}, {2, 1, "A1"}, {4, 1, "A2"}, {1, 0, "A"}, {5, 1, "A3"}, {6, 3, "A1a1"}},
                   {"A #1", "  A1 #2", "    A1a #3", "      A1a1 #6", "  A2 #4", "  A3 #5"}},
@@ -272,7 +268,9 @@ TEST_F(DBTreeTest, CaptionsFromNumbersAndCalculatedFields)
             ->SetAsString(d->FieldByName(QStringLiteral("nom_nive"))->AsString() + QStringLiteral(" *"));
     };
     DataPacket p;
-    p.columns = {{"rmt_osgar", ftInteger, 0}, {"rmt_ante", ftInteger, 0}, {"nom_nive", ftString, 40},
+    p.columns = {{"rmt_osgar", ftInteger, 0},
+                 {"rmt_ante", ftInteger, 0},
+                 {"nom_nive", ftString, 40},
                  {"num_nive", ftSmallint, 0}};
     p.SetValues({{1, 2}, {0, 1}, {"A", "A1"}, {1, 2}});
     p.rowCount = 2;
@@ -333,7 +331,7 @@ TEST_F(DBTreeTest, ARebuildOfTheSameTreeOpensTheBranchesThatWereOpen)
     };
     for (int key : {1, 2, 5})
         node(key)->SetExpanded(true);
-    node(2)->Collapse(false); // A1 opened and closed again
+    node(2)->Collapse(false);  // A1 opened and closed again
     tree->Items().Clear();
     tree->Construir();
     EXPECT_EQ(open(), (QStringList{"A", "B"}));
@@ -388,8 +386,8 @@ TEST_F(DBTreeTest, UserSelectionMovesTheDataSetBeforeOnChanging)
     tree->FullExpand();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(tree->IndexOf(node(3))).center());
     EXPECT_EQ(text(tree->Selected()), "A1a");
-    EXPECT_EQ(log, (QStringList{"changing A -> B at B", "change B at B", "changing B -> A1a at A1a",
-                                "change A1a at A1a"}));
+    EXPECT_EQ(log,
+              (QStringList{"changing A -> B at B", "change B at B", "changing B -> A1a at A1a", "change A1a at A1a"}));
     EXPECT_EQ(scrolls, 2);
     EXPECT_EQ(current(), "A1a");
 }
@@ -501,9 +499,9 @@ TEST_F(DBTreeTest, InsertarNodoAddsOneNodeWithoutSelectingOrMoving)
     tree->InsertarNodo(22, 77, QStringLiteral("sin padre"));
     tree->InsertarNodo(23, 20, QStringLiteral("bajo el nuevo"));
     tree->InsertarNodo(2, 5, QStringLiteral("clave repetida"));
-    EXPECT_EQ(flat(*tree), (QStringList{"A #1", "  A1 #2", "    A1a #3", "  A2 #4", "  bajo A #20",
-                                        "    bajo el nuevo #23", "B #5", "  B1 #6", "  clave repetida #2",
-                                        "arriba #21", "sin padre #22"}));
+    EXPECT_EQ(flat(*tree),
+              (QStringList{"A #1", "  A1 #2", "    A1a #3", "  A2 #4", "  bajo A #20", "    bajo el nuevo #23", "B #5",
+                           "  B1 #6", "  clave repetida #2", "arriba #21", "sin padre #22"}));
     EXPECT_EQ(text(tree->NodeOfKey(2)), "A1");
     EXPECT_EQ(text(tree->Selected()), "A2");
     EXPECT_EQ(current(), "A2");
@@ -525,4 +523,4 @@ TEST_F(DBTreeTest, PromotedFromADesignerFormWithItsProperties)
     EXPECT_FALSE(designed.OnDemand());
 }
 
-} // namespace
+}  // namespace

@@ -65,13 +65,11 @@ TEST_P(FlatTableKeys, FindsEveryKeyWithItsValueAndNoOther)
 // high half of a key is folded into its home.
 INSTANTIATE_TEST_SUITE_P(
     Keys, FlatTableKeys,
-    ::testing::Values(KeySet{"consecutive", range(1, 10), {0, 11, -1}},
-                      KeySet{"one_home", range(0, 12, 16), {192, 208, 1, 17}},
-                      KeySet{"shared_homes_among_neighbours", {0, 16, 1, 32, 17, 2, 48, 3}, {4, 33, 64, 18}},
-                      KeySet{"high_halves", {0x10000, 0x20000, 1, 2, int32_t(0x80000000), -1, -65536},
-                             {0x30000, 3, 0x10001, -2}},
-                      KeySet{"grown_to_thousands", range(0, 5000, 3), {1, 2, 15000, -3}},
-                      KeySet{"random", randomKeys(3000), {}}),
+    ::testing::Values(
+        KeySet{"consecutive", range(1, 10), {0, 11, -1}}, KeySet{"one_home", range(0, 12, 16), {192, 208, 1, 17}},
+        KeySet{"shared_homes_among_neighbours", {0, 16, 1, 32, 17, 2, 48, 3}, {4, 33, 64, 18}},
+        KeySet{"high_halves", {0x10000, 0x20000, 1, 2, int32_t(0x80000000), -1, -65536}, {0x30000, 3, 0x10001, -2}},
+        KeySet{"grown_to_thousands", range(0, 5000, 3), {1, 2, 15000, -3}}, KeySet{"random", randomKeys(3000), {}}),
     [](const ::testing::TestParamInfo<KeySet> &info) { return info.param.name; });
 
 TEST(FlatTable, AnEmptyTableFindsNothing)
@@ -115,4 +113,4 @@ TEST(FlatTable, KeepsItsKeysWhenRoomIsReservedAndForgetsThemWhenCleared)
     EXPECT_EQ(table.find(0), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -98,4 +98,4 @@ TEST_F(InfoAyudaTest, LabelsAndTheComponentMayGoInEitherOrder)
     EXPECT_EQ(ayuda.Menu(), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -52,9 +52,8 @@ TEST_F(ZembalData, SqlAndCommandTextAreOneText)
     ds.SQL().Add("where cod_empr = :cod_empr");
     ds.SQL().Add("and     cod_arbo = :cod_arbo");
     ds.SQL().Add("");
-    EXPECT_EQ(ds.CommandText(),
-              "select  cod_empr, cod_arbo,ide_arbo,num_nive,cod_nive,nom_nive\r\nfrom    gn_nivel\r\n"
-              "where cod_empr = :cod_empr\r\nand     cod_arbo = :cod_arbo\r\n\r\n");
+    EXPECT_EQ(ds.CommandText(), "select  cod_empr, cod_arbo,ide_arbo,num_nive,cod_nive,nom_nive\r\nfrom    gn_nivel\r\n"
+                                "where cod_empr = :cod_empr\r\nand     cod_arbo = :cod_arbo\r\n\r\n");
     EXPECT_EQ(ds.Params().Count(), 2);
     ds.ParamByName("COD_ARBO").SetAsInteger(3);
 

@@ -1,17 +1,17 @@
 // The master form over a demo database of its own, created through the
 // server library as the host program creates it.
 
-#include "server/DemoData.h"
 #include "ZFundarPk/UFormaMaestro.h"
 #include "ZFundarPk/Ufundar.h"
-#include "server/ZGnOsgarDb.h"
 #include "ZGnOsgarIdentity.h"
 #include "forms/Dialogs.h"
 #include "rtl/Exceptions.h"
+#include "server/DemoData.h"
+#include "server/ZGnOsgarDb.h"
 
 #include <QAbstractButton>
-#include <QRadioButton>
 #include <QFileInfo>
+#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -195,7 +195,7 @@ protected:
 QTemporaryDir *MasterForm::dir_ = nullptr;
 QString MasterForm::demo_;
 
-} // namespace
+}  // namespace
 
 TEST_F(MasterForm, ListsTodasThenTheCompaniesWithAParallelListOfCodes)
 {
@@ -229,7 +229,7 @@ struct StartCase {
 
 class MasterFormStart : public MasterForm, public ::testing::WithParamInterface<StartCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(MasterFormStart, OnTheCompanyTheHostNamesOrTheDefaultOne)
 {
@@ -250,8 +250,7 @@ TEST_P(MasterFormStart, OnTheCompanyTheHostNamesOrTheDefaultOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(MasterForm, MasterFormStart,
-                         ::testing::Values(StartCase{"ParEmp", "2", "", 2},
-                                           StartCase{"CodiEmpr", "", "3", 3},
+                         ::testing::Values(StartCase{"ParEmp", "2", "", 2}, StartCase{"CodiEmpr", "", "3", 3},
                                            StartCase{"ParEmpBeforeCodiEmpr", "3", "2", 3},
                                            StartCase{"ParEmpWithBlanks", " 2 ", "", 2},
                                            StartCase{"NoneGivesTheDefault", "", "", kDefault},
@@ -271,7 +270,7 @@ struct DefaultCase {
 
 class MasterFormDefault : public MasterForm, public ::testing::WithParamInterface<DefaultCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(MasterFormDefault, IsTheCompanyMarkedOrElseTheFirst)
 {
@@ -286,9 +285,9 @@ TEST_P(MasterFormDefault, IsTheCompanyMarkedOrElseTheFirst)
 
 INSTANTIATE_TEST_SUITE_P(
     MasterForm, MasterFormDefault,
-    ::testing::Values(
-        DefaultCase{"Marked", "UPDATE gn_empre SET emp_defa = CASE WHEN cod_empr = 3 THEN 'S' ELSE 'N' END", 3},
-        DefaultCase{"NoneMarked", "UPDATE gn_empre SET emp_defa = 'N'", 1}),
+    ::testing::Values(DefaultCase{"Marked",
+                                  "UPDATE gn_empre SET emp_defa = CASE WHEN cod_empr = 3 THEN 'S' ELSE 'N' END", 3},
+                      DefaultCase{"NoneMarked", "UPDATE gn_empre SET emp_defa = 'N'", 1}),
     [](const ::testing::TestParamInfo<DefaultCase> &info) { return std::string(info.param.name); });
 
 TEST_F(MasterForm, ChoosingACompanySetsTheTag)
@@ -350,7 +349,7 @@ struct SignOnCase {
 
 class MasterFormSignOn : public MasterForm, public ::testing::WithParamInterface<SignOnCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(MasterFormSignOn, AFailureIsShownWithoutThePasswordAndTheFormStays)
 {

@@ -87,5 +87,5 @@ protected:
 // company (the current company, or the default one when it is 0), then by the
 // mode, compared exactly: "P" previews, "R" and "B" print, anything else does
 // nothing more. Catches nothing.
-void EjecutarReporte(XDCOMConnection *Conexion, TRptReporteMaestro *Reporte, TDataSet *DataSet,
-                     const QString &Usuario, const QString &Programa, bool Auditoria, const QString &Modo);
+void EjecutarReporte(XDCOMConnection *Conexion, TRptReporteMaestro *Reporte, TDataSet *DataSet, const QString &Usuario,
+                     const QString &Programa, bool Auditoria, const QString &Modo);

@@ -6,8 +6,8 @@
 // types. The password serves only to open the connection: it is kept nowhere
 // after that and appears in no message.
 
-#include "server/SqlValues.h"
 #include "data/AppServer.h"
+#include "server/SqlValues.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -28,8 +28,8 @@ SqlEngine SqlEngineOf(const SignOn &signOn);
 class SqlSession {
 public:
     enum class Open {
-        Existing,  // the database must exist (a SQLite file is never created)
-        MayCreate, // a SQLite file is created when missing
+        Existing,   // the database must exist (a SQLite file is never created)
+        MayCreate,  // a SQLite file is created when missing
     };
 
     // Raises EConnectionError with the driver's reason when the database

@@ -15,7 +15,7 @@ bool BoundAsNull(const QVariant &value);
 // The bounds on the work of one reading statement; each is a setting, read
 // from the environment variable named beside it.
 struct SqlLimits {
-    int statementSeconds = 30;           // ZGNOSGAR_STATEMENT_TIMEOUT
+    int statementSeconds = 30;               // ZGNOSGAR_STATEMENT_TIMEOUT
     qint64 answerBytes = qint64(256) << 20;  // ZGNOSGAR_ANSWER_LIMIT_MB
 
     // The defaults, replaced by the variables that are set. Raises

@@ -8,8 +8,8 @@
 // ZGNOSGAR_SERVER_NAME and ZGNOSGAR_SERVER_GUID; connections activate it from
 // there.
 
-#include "server/SqlText.h"
 #include "data/AppServer.h"
+#include "server/SqlText.h"
 
 #include <QHash>
 #include <memory>

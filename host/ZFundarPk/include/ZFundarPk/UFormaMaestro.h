@@ -33,10 +33,10 @@
 // Imprimir1 for printing; the base handlers do nothing, a form with a report
 // overrides them. PrepararPgina1 runs the printer set-up dialog.
 
-#include "ZembalData/Uxclientdataset.h"
-#include "ZembalData/Uxdcomconnection.h"
 #include "ZFundarPk/ZFundarControls.h"
 #include "ZembalCtl/Zdbqbe.h"
+#include "ZembalData/Uxclientdataset.h"
+#include "ZembalData/Uxdcomconnection.h"
 #include "forms/Buttons.h"
 #include "forms/DBCtrls.h"
 #include "forms/ExtCtrls.h"
@@ -90,7 +90,7 @@ public:
     TMenuItem *Imprimir3;       // "Vista &Preliminar"
     TMenuItem *PrepararPgina1;  // "Preparar &Página..."
     TMenuItem *N1;
-    TMenuItem *Imprimir1;       // "&Imprimir"
+    TMenuItem *Imprimir1;  // "&Imprimir"
     TMenuItem *Edicion1;
     TMenuItem *QBE1;
     TMenuItem *Tabla1;

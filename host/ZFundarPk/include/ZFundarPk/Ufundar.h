@@ -13,7 +13,7 @@ extern QString gStProtocolo;
 extern QString gStAliasCnx;
 extern QString gStParSrv;
 extern QString gStParUsu;
-extern QString gStParPas;          // the user's password: never shown or logged
+extern QString gStParPas;  // the user's password: never shown or logged
 extern QString gStParEmp;
 extern QString gStParHpv;
 extern QString gStVersionCliente;
@@ -33,7 +33,7 @@ extern uint8_t gByParametro;
 
 // Written by the host, read by the module.
 extern QString gStCodiUsua;
-extern QString gStPassUsua;        // never shown or logged
+extern QString gStPassUsua;  // never shown or logged
 extern QString gStCodiEmpr;
 extern QString gStTipoUsuario;
 extern int16_t gSmPosTipUs;

@@ -70,7 +70,10 @@ public:
         int Count() const { return combo_.count(); }
         // Raises EListError outside 0..Count-1.
         QString operator[](int index) const;
-        int IndexOf(const QString &item) const { return combo_.findText(item, Qt::MatchExactly | Qt::MatchCaseSensitive); }
+        int IndexOf(const QString &item) const
+        {
+            return combo_.findText(item, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        }
         void Add(const QString &item) { combo_.addItem(item); }
         void Insert(int index, const QString &item);
         // Raises EListError outside 0..Count-1. The chosen entry stays chosen

@@ -135,8 +135,8 @@ private:
     // generation_.
     std::unique_ptr<KeyMap> keys_;
     mutable unsigned generation_ = 0;
-    bool quiet_ = false;    // selecting without events
-    bool locating_ = false; // the dataset moves because of the selection
+    bool quiet_ = false;     // selecting without events
+    bool locating_ = false;  // the dataset moves because of the selection
     // The node whose OnChanging raised after the dataset went back.
     TTreeNode *sentBack_ = nullptr;
 };

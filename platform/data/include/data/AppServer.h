@@ -60,11 +60,11 @@ enum class UpdateKind { Insert, Modify, Delete };
 struct FieldUpdate {
     QString name;
     TFieldType type = ftUnknown;
-    QVariant oldValue;    // the value the row was read with (Modify, Delete)
-    QVariant newValue;    // the value to write (Insert, Modify)
-    bool inKey = false;   // pfInKey
-    bool inWhere = true;  // pfInWhere
-    bool inUpdate = true; // pfInUpdate
+    QVariant oldValue;     // the value the row was read with (Modify, Delete)
+    QVariant newValue;     // the value to write (Insert, Modify)
+    bool inKey = false;    // pfInKey
+    bool inWhere = true;   // pfInWhere
+    bool inUpdate = true;  // pfInUpdate
 };
 
 // One row posted or deleted through a provider. The server decides the table

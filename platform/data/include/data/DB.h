@@ -86,10 +86,10 @@ struct TFieldDef {
     int size = 0;                 // characters of a text field; 0: any length
     bool fixedChar = false;       // a text of a fixed width
     TFieldKind kind = fkData;
-    QString displayLabel{};       // empty: the field name
+    QString displayLabel{};  // empty: the field name
     TProviderFlags providerFlags = pfInUpdate | pfInWhere;
-    bool required = false;        // Post refuses a null value
-    QString origin{};             // the column it comes from, as the form says
+    bool required = false;  // Post refuses a null value
+    QString origin{};       // the column it comes from, as the form says
     // Lookup fields: the result field of the lookup dataset's first row (among
     // those passing its filter) whose lookup key fields equal this row's key
     // fields; several fields are separated by ';'.
@@ -97,9 +97,9 @@ struct TFieldDef {
     QString keyFields{};
     QString lookupKeyFields{};
     QString lookupResultField{};
-    QString objectName{};         // the field object's name: "qryGnferulcod_empr"
-    int displayWidth = 0;         // characters shown; 0: from the size and type
-    bool visible = true;          // shown by grids
+    QString objectName{};  // the field object's name: "qryGnferulcod_empr"
+    int displayWidth = 0;  // characters shown; 0: from the size and type
+    bool visible = true;   // shown by grids
 };
 
 // A field of a dataset: the value of its current row (of the row being

@@ -105,7 +105,7 @@ private:
     std::vector<qint64> wideInts_;
     std::vector<double> floats_;
     std::vector<uint32_t> codes_;
-    std::vector<QString> texts_;  // by code; code 0 is the null text, of a null row
+    std::vector<QString> texts_;         // by code; code 0 is the null text, of a null row
     std::array<uint32_t, 64> recent_{};  // codes of texts met lately, by hash
     std::vector<QDateTime> dates_;
     std::vector<QByteArray> bytes_;

@@ -3,15 +3,15 @@
 
 enum TFieldType {
     ftUnknown,
-    ftSmallint,   // 16-bit integer
-    ftInteger,    // 32-bit integer
-    ftLargeint,   // 64-bit integer
+    ftSmallint,  // 16-bit integer
+    ftInteger,   // 32-bit integer
+    ftLargeint,  // 64-bit integer
     ftFloat,
     ftBoolean,
     ftString,     // text of a length
     ftFixedChar,  // text of a fixed width
     ftDateTime,
-    ftBlob,       // bytes; a picture is a blob
+    ftBlob,  // bytes; a picture is a blob
     ftGraphic,
 };
 

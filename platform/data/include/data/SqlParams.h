@@ -7,9 +7,9 @@
 #include <QVector>
 
 struct SqlParamMarker {
-    QString name;     // as written, without the colon
-    qsizetype start;  // index of the colon
-    qsizetype length; // the colon and the name
+    QString name;      // as written, without the colon
+    qsizetype start;   // index of the colon
+    qsizetype length;  // the colon and the name
 };
 
 // Every marker in order of appearance; a name may appear more than once.

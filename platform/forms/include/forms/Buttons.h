@@ -13,7 +13,7 @@
 namespace zforms {
 // The icon of a glyph: image 0 for the normal state, image 1 for the disabled.
 QIcon GlyphIcon(const QPixmap &glyph, int numGlyphs);
-} // namespace zforms
+}  // namespace zforms
 
 // A push button with a glyph.
 class TBitBtn : public TButton {

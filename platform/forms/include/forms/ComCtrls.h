@@ -32,7 +32,7 @@ class TTreeView;
 namespace zforms {
 class TreeModel;
 class TreeSelection;
-} // namespace zforms
+}  // namespace zforms
 
 class TTreeNode {
 public:
@@ -76,8 +76,7 @@ public:
 
     TTreeNode(TTreeNodes *owner, TTreeNode *parent, QString text, void *data, int index)
         : owner_(owner), parent_(parent), text_(std::move(text)), data_(data), index_(index)
-    {
-    }
+    {}
     TTreeNode(const TTreeNode &) = delete;
     TTreeNode &operator=(const TTreeNode &) = delete;
 

@@ -78,7 +78,7 @@ QString StripMnemonic(const QString &caption);
 void ArrangeAligned(QWidget *parent);
 void SetAlign(QWidget *control, TAlign align);
 TAlign AlignOf(const QWidget *control);
-} // namespace zforms
+}  // namespace zforms
 
 // Raises an event that Qt's event loop called for: an exception in the handler
 // goes to the application's default handler and stops there.
@@ -97,10 +97,7 @@ public:
 
     // The control's own flag: true unless it was hidden, whether or not its
     // window shows at the moment.
-    bool Visible() const
-    {
-        return !zforms::ExplicitlyHidden(this);
-    }
+    bool Visible() const { return !zforms::ExplicitlyHidden(this); }
     void SetVisible(bool visible) { this->setVisible(visible); }
     // The control's own flag, whatever its parents'.
     bool Enabled() const { return !this->testAttribute(Qt::WA_Disabled); }

@@ -44,7 +44,7 @@ private:
     QList<QMetaObject::Connection> dataSetConnections_;
 };
 
-} // namespace zforms
+}  // namespace zforms
 
 // A drop-down list of the rows of ListSource's dataset that pass its filter,
 // showing ListField. KeyValue is the KeyField value of the chosen row (null:

@@ -158,6 +158,6 @@ private:
     };
     std::vector<Shown> shown_;
     bool syncing_ = false;
-    bool closing_ = false;  // the dataset closed, its lines not yet removed
+    bool closing_ = false;             // the dataset closed, its lines not yet removed
     std::vector<int> widthsAskedFor_;  // by the fields when the widths were last set
 };

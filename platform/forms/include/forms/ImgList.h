@@ -16,7 +16,7 @@ enum TResType { rtBitmap };
 namespace zforms {
 // The picture resource of that name; a null image when there is none.
 QImage FindPictureResource(const QString &name);
-} // namespace zforms
+}  // namespace zforms
 
 // Images of one size, by index.
 class TImageList : public QObject {

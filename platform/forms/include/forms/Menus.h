@@ -21,9 +21,8 @@ inline constexpr TShortCut scAlt = 0x8000;
 
 // Virtual-key codes.
 inline constexpr quint16 VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_SPACE = 0x20,
-                         VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25,
-                         VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E,
-                         VK_F1 = 0x70;
+                         VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26,
+                         VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_F1 = 0x70;
 
 // The shortcut of a virtual-key code with shift keys.
 TShortCut ShortCut(quint16 key, TShiftState shift);
@@ -34,7 +33,7 @@ QKeySequence KeySequenceOf(TShortCut shortCut);
 // The shortcut of a key sequence of one key (the inverse of KeySequenceOf);
 // scNone for any other.
 TShortCut ShortCutOf(const QKeySequence &keys);
-} // namespace zforms
+}  // namespace zforms
 
 class TMenuItem;
 class TPopupMenu;
@@ -50,7 +49,7 @@ TMenuItem *TakeMenuItem(QAction *&designed);
 // captioned with its title, holding its items, in the place of its menu
 // action; designed is left null.
 TMenuItem *TakeSubmenu(QMenu *&designed);
-} // namespace zforms
+}  // namespace zforms
 
 // A menu item. Its OnClick runs when it is chosen, or when its shortcut is
 // pressed while it is enabled and its menu's control (popup) or window (main

@@ -14,11 +14,11 @@
 
 struct SearchHit {
     int page = -1;
-    int order = 0;   // the text's place in its page's reading order
+    int order = 0;  // the text's place in its page's reading order
     uint32_t item = 0;
     qsizetype offset = 0;  // where the match starts in the text
     qsizetype length = 0;
-    MicroRect box;   // the matched characters on the page
+    MicroRect box;  // the matched characters on the page
 
     bool operator==(const SearchHit &) const = default;
 };
@@ -44,7 +44,7 @@ private:
     bool forward_;
     int start_;
     std::optional<SearchHit> from_;
-    int visits_;   // pages to look at, the first page twice when searching from a hit
+    int visits_;  // pages to look at, the first page twice when searching from a hit
     int visit_ = 0;
     bool done_ = false;
     std::optional<SearchHit> hit_;

@@ -75,7 +75,7 @@ enum class PictureFit : uint8_t {
 
 struct PagePicture {
     QImage image;
-    Micro width = 0;   // natural size
+    Micro width = 0;  // natural size
     Micro height = 0;
 };
 

@@ -18,4 +18,4 @@ constexpr int kMaxPercent = 400;
 int Step(int percent, int steps);
 int Clamp(int percent);
 
-} // namespace PreviewZoom
+}  // namespace PreviewZoom

@@ -13,8 +13,8 @@
 #include "data/DB.h"
 #include "forms/Application.h"
 #include "forms/Printers.h"
-#include "report/Printables.h"
 #include "report/PreviewWindow.h"
+#include "report/Printables.h"
 #include "report/Printing.h"
 
 #include <QPointer>

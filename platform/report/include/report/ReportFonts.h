@@ -42,7 +42,7 @@ FontMetricsMicro Metrics(const TextStyle &style);
 // The width of a text in the style, in micrometres.
 Micro TextWidth(const TextStyle &style, QStringView text);
 
-} // namespace ReportFonts
+}  // namespace ReportFonts
 
 // A font as measured, with the widths it has measured.
 struct MeasuredFace;

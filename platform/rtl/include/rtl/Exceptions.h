@@ -19,10 +19,10 @@ private:
     QByteArray utf8_;
 };
 
-#define ZEMBAL_EXCEPTION(Name, Base)                 \
-    class Name : public Base {                       \
-    public:                                          \
-        using Base::Base;                            \
+#define ZEMBAL_EXCEPTION(Name, Base)                                                                                   \
+    class Name : public Base {                                                                                         \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
     }
 
 // A text that is not a valid number.

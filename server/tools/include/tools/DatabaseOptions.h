@@ -3,8 +3,8 @@
 // the database, the PostgreSQL host, port and role. The role's password never
 // comes from the command line: ZEMBAL_DB_PASSWORD holds it.
 
-#include "tools/CommandLine.h"
 #include "data/AppServer.h"
+#include "tools/CommandLine.h"
 
 QList<OptionSpec> DatabaseOptions();
 
