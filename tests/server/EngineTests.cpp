@@ -161,29 +161,36 @@ QVector<Column> nivelColumns()
             I(u"rmt_ante"), V(u"nom_nive", 40), V(u"ACT_USUA", 8), D(u"ACT_HORA"),    V(u"ACT_ESTA", 1)};
 }
 
+// The texts as the module sends them, as laid out.
+// clang-format off
 QString nivelText(int depth)
 {
-    QString text =
-        Lines({u"select a.cod_empr, a.rmt_osgar, a.cod_arbo, a.ide_arbo, a.num_nive, a.cod_nive,",
-               u"       a.rmt_ante, b.nom_nive, a.act_usua, a.act_hora, a.act_esta", u"from gn_osgar a, gn_nivel b",
-               u"where a.cod_empr = :CODEMPR", u"  and a.cod_arbo = :CODARBO", u"  and a.ide_arbo = :IDEARBO"})
-        + QStringLiteral("  and a.num_nive = %1\r\n").arg(depth)
-        + Lines({u"  and a.cod_empr = b.cod_empr", u"  and a.cod_arbo = b.cod_arbo", u"  and a.ide_arbo = b.ide_arbo",
-                 u"  and a.num_nive = b.num_nive", u"  and a.cod_nive = b.cod_nive"});
+    QString text = Lines({u"select a.cod_empr, a.rmt_osgar, a.cod_arbo, a.ide_arbo, a.num_nive, a.cod_nive,",
+                          u"       a.rmt_ante, b.nom_nive, a.act_usua, a.act_hora, a.act_esta",
+                          u"from gn_osgar a, gn_nivel b",
+                          u"where a.cod_empr = :CODEMPR",
+                          u"  and a.cod_arbo = :CODARBO",
+                          u"  and a.ide_arbo = :IDEARBO"})
+                   + QStringLiteral("  and a.num_nive = %1\r\n").arg(depth)
+                   + Lines({u"  and a.cod_empr = b.cod_empr",
+                            u"  and a.cod_arbo = b.cod_arbo",
+                            u"  and a.ide_arbo = b.ide_arbo",
+                            u"  and a.num_nive = b.num_nive",
+                            u"  and a.cod_nive = b.cod_nive"});
     if (depth > 1)
         text += QStringLiteral("\r\n");
     return text;
 }
+// clang-format on
 
+// The texts as the module sends them, as laid out.
+// clang-format off
 QVector<ProviderCase> providerCases()
 {
     const QString cc = QStringLiteral("CC");
     const DemoNode &top = firstNode(1, 2, cc);
     QVector<ProviderCase> cases = {
-        {"qryGnferul",
-         u"DtsPGnferul",
-         Lines({u"SELECT *", u"FROM  gn_osgar"}),
-         {},
+        {"qryGnferul", u"DtsPGnferul", Lines({u"SELECT *", u"FROM  gn_osgar"}), {},
          {S(u"cod_empr"), I(u"rmt_osgar"), S(u"cod_arbo"), C(u"ide_arbo", 2), S(u"num_nive"), S(u"cod_nive"),
           I(u"ide_nive"), I(u"rmt_ante"), V(u"act_usua", 8), D(u"act_hora"), V(u"act_esta", 1)},
          int(Demo().nodes.size()),
@@ -191,23 +198,20 @@ QVector<ProviderCase> providerCases()
              EXPECT_TRUE(value(a, QStringLiteral("act_hora"), 0).toDateTime().isValid());
              EXPECT_EQ(value(a, QStringLiteral("act_esta"), 0).toString(), QStringLiteral("A"));
          }},
-        {"qryGnArbol",
-         u"DtsPGnArbol",
+        {"qryGnArbol", u"DtsPGnArbol",
          Lines({u" select * from gn_arbol  where cod_empr =:PCODEMPR1 and  ide_arbo =:PIDEARBO "}),
          {Param(u"PCODEMPR1", ftSmallint, 1), Param(u"PIDEARBO", ftString, cc)},
          {S(u"cod_empr"), S(u"cod_arbo"), V(u"nom_arbo", 40), C(u"ide_arbo", 2), S(u"can_nive"), V(u"act_usua", 8),
           D(u"act_hora"), V(u"act_esta", 1), V(u"cap_fija", 1)},
          5},
-        {"qryUnNivel",
-         u"DtsPUnNivel",
+        {"qryUnNivel", u"DtsPUnNivel",
          Lines({u"select  cod_empr, cod_arbo,ide_arbo,num_nive,cod_nive,nom_nive", u"from    gn_nivel",
                 u"where cod_empr = :cod_empr", u"and     cod_arbo = :cod_arbo", u"and     ide_arbo  = :ide_arbo",
                 u"and     cod_nive <> 0", u""}),
          {Param(u"COD_EMPR", ftInteger, 1), Param(u"COD_ARBO", ftInteger, 1), Param(u"IDE_ARBO", ftString, cc)},
          {S(u"cod_empr"), S(u"cod_arbo"), C(u"ide_arbo", 2), S(u"num_nive"), S(u"cod_nive"), V(u"nom_nive", 40)},
          definitionsOf(1, 1, cc, false)},
-        {"qryGrafica",
-         u"DtsPGrafica",
+        {"qryGrafica", u"DtsPGrafica",
          Lines({u"select   a.cod_empr,a.rmt_osgar,a.cod_arbo,a.ide_arbo,a.num_nive,a.cod_nive,a.rmt_ante, b.nom_nive ",
                 u"from      gn_osgar a, gn_nivel b", u"where   a.cod_empr   =  b.cod_empr",
                 u"and       a.cod_arbo    =  b.cod_arbo ", u"and       a.ide_arbo     =  b.ide_arbo",
@@ -224,8 +228,7 @@ QVector<ProviderCase> providerCases()
                            levelName(1, 2, QStringLiteral("CC"), value(a, QStringLiteral("num_nive"), r).toInt(),
                                      value(a, QStringLiteral("cod_nive"), r).toInt()));
          }},
-        {"qryDepen",
-         u"DtsPDepen",
+        {"qryDepen", u"DtsPDepen",
          Lines({u"select a.cod_empr,a.cod_arbo,a.ide_arbo,a.rmt_osgar,a.num_nive,a.cod_nive,b.nom_nive",
                 u" from gn_osgar a, gn_nivel b", u" where a.cod_empr=b.cod_empr", u" and a.cod_arbo=b.cod_arbo ",
                 u"and a.ide_arbo=b.ide_arbo", u" and a.num_nive=b.num_nive", u" and a.cod_nive=b.cod_nive ",
@@ -236,8 +239,7 @@ QVector<ProviderCase> providerCases()
          {S(u"cod_empr"), S(u"cod_arbo"), C(u"ide_arbo", 2), I(u"rmt_osgar"), S(u"num_nive"), S(u"cod_nive"),
           V(u"nom_nive", 40)},
          childrenOf(1, 2, cc, top.number)},
-        {"qryMasNivel",
-         u"DtsPMasNivel",
+        {"qryMasNivel", u"DtsPMasNivel",
          Lines({u"select cod_empr,cod_arbo,ide_arbo,rmt_osgar,rmt_ante,cod_nive ", u"from    gn_osgar",
                 u"where cod_empr  =   :cod_empr", u"and     cod_arbo  =   :cod_arbo",
                 u"and     ide_arbo   =   :ide_arbo", u"and     rmt_ante   =   :rmt_ante"}),
@@ -245,9 +247,7 @@ QVector<ProviderCase> providerCases()
           Param(u"RMT_ANTE", ftInteger, 0)},
          {S(u"COD_EMPR"), S(u"cod_arbo"), C(u"ide_arbo", 2), I(u"rmt_osgar"), I(u"rmt_ante"), S(u"cod_nive")},
          childrenOf(1, 2, cc, 0)},
-        {"QryNiveles",
-         u"DtsPNiveles",
-         QString(),
+        {"QryNiveles", u"DtsPNiveles", QString(),
          {Param(u"PCODEMPR", ftSmallint, 1), Param(u"PCODARBO", ftSmallint, 1), Param(u"PIDEARBO", ftString, cc),
           Param(u"PCODNIVE", ftSmallint, 10), Param(u"PNUMNIVE", ftSmallint, 1)},
          {S(u"COD_ARBO"), C(u"IDE_ARBO", 2), S(u"NUM_NIVE"), S(u"COD_NIVE"), V(u"NOM_NIVE", 40)},
@@ -255,44 +255,37 @@ QVector<ProviderCase> providerCases()
          [](const DataPacket &a) {
              EXPECT_EQ(value(a, QStringLiteral("NOM_NIVE"), 0).toString(), QStringLiteral("Gerencia General"));
          }},
-        {"QryTemporal_ConsecutivoOsgar",
-         u"DtsPTemporal",
+        {"QryTemporal_ConsecutivoOsgar", u"DtsPTemporal",
          Lines({u" SELECT MAX(rmt_osgar) AS MAXIMO ", u" FROM gn_osgar ", u" WHERE cod_empr =:PCODEMPR5 "}),
          {Param(u"PCODEMPR5", ftSmallint, 1)},
          {I(u"MAXIMO")},
          1,
          [](const DataPacket &a) { EXPECT_EQ(value(a, QStringLiteral("MAXIMO"), 0), QVariant(largestNumber(1))); }},
-        {"QryTemporal_ConsecutivoOsgarOfACompanyWithoutNodes",
-         u"DtsPTemporal",
+        {"QryTemporal_ConsecutivoOsgarOfACompanyWithoutNodes", u"DtsPTemporal",
          Lines({u" SELECT MAX(rmt_osgar) AS MAXIMO ", u" FROM gn_osgar ", u" WHERE cod_empr =:PCODEMPR5 "}),
          {Param(u"PCODEMPR5", ftSmallint, 77)},
          {I(u"MAXIMO")},
          1,
          [](const DataPacket &a) { EXPECT_TRUE(value(a, QStringLiteral("MAXIMO"), 0).isNull()); }},
-        {"QryTemporal_BuscarIdeNivel",
-         u"DtsPTemporal",
+        {"QryTemporal_BuscarIdeNivel", u"DtsPTemporal",
          Lines({u" select ide_nive from gn_nivel ", u" where cod_empr = :pcodempr4 ", u" and cod_arbo = :pcodarbo ",
                 u" and num_nive = :pnumnive ", u" and cod_nive = :pcodnive "}),
          {Param(u"pcodempr4", ftSmallint, 1), Param(u"pcodarbo", ftSmallint, 1), Param(u"pnumnive", ftSmallint, 1),
           Param(u"pcodnive", ftSmallint, 10)},
          {I(u"ide_nive")},
          1},
-        {"QryTemporal_ReadBack",
-         u"DtsPTemporal",
+        {"QryTemporal_ReadBack", u"DtsPTemporal",
          Lines({u" select max(rmt_osgar) from gn_osgar ", u" where cod_empr =:PCODEMPR3 "}),
          {Param(u"PCODEMPR3", ftSmallint, 2)},
          {{nullptr, ftInteger}},
          1,
          [](const DataPacket &a) { EXPECT_EQ(a.values[0].value(0), QVariant(largestNumber(2))); }},
-        {"QryTemp_DefaultCompany",
-         u"DtsPTemporal",
-         QStringLiteral(" SELECT COD_EMPR FROM GN_EMPRE WHERE EMP_DEFA = 'S' "),
-         {},
+        {"QryTemp_DefaultCompany", u"DtsPTemporal",
+         QStringLiteral(" SELECT COD_EMPR FROM GN_EMPRE WHERE EMP_DEFA = 'S' "), {},
          {S(u"COD_EMPR")},
          1,
          [](const DataPacket &a) { EXPECT_EQ(a.values[0].value(0), QVariant(1)); }},
-        {"QryEmpresa",
-         u"DtsPTemporal",
+        {"QryEmpresa", u"DtsPTemporal",
          QStringLiteral(" SELECT NOM_EMPR, NIT_EMPR, BMP_REPO  FROM GN_EMPRE  WHERE COD_EMPR = :CODEMPR "),
          {Param(u"CODEMPR", ftInteger, 1)},
          {V(u"NOM_EMPR", 100), V(u"NIT_EMPR", 20), B(u"BMP_REPO")},
@@ -301,8 +294,7 @@ QVector<ProviderCase> providerCases()
              EXPECT_EQ(value(a, QStringLiteral("NOM_EMPR"), 0).toString(), Demo().companies[0].name);
              EXPECT_TRUE(value(a, QStringLiteral("BMP_REPO"), 0).toByteArray().startsWith("\x89PNG"));
          }},
-        {"QryArbol",
-         u"DtsPArbol",
+        {"QryArbol", u"DtsPArbol",
          Lines({u"select cod_empr, cod_arbo, ide_arbo, nom_arbo, act_usua, act_hora, act_esta", u"from gn_arbol",
                 u"where cod_empr = :CODEMPR", u"    and cod_arbo = :CODARBO", u"    and ide_arbo = :IDEARBO"}),
          {Param(u"CODEMPR", ftSmallint, 1), Param(u"CODARBO", ftSmallint, 2), Param(u"IDEARBO", ftString, cc)},
@@ -320,15 +312,13 @@ QVector<ProviderCase> providerCases()
                                                 u"DtsPNivel5", u"DtsPNivel6", u"DtsPNivel7"};
     for (int depth = 1; depth <= 7; ++depth)
         // The report assigns these by position, through their text.
-        cases.append({nivel[depth - 1],
-                      providers[depth - 1],
-                      nivelText(depth),
-                      {Param(u"CODEMPR", ftSmallint, QStringLiteral("1")),
-                       Param(u"CODARBO", ftSmallint, QStringLiteral("2")), Param(u"IDEARBO", ftString, cc)},
-                      nivelColumns(),
-                      nodesOf(1, 2, cc, depth)});
+        cases.append({nivel[depth - 1], providers[depth - 1], nivelText(depth),
+                      {Param(u"CODEMPR", ftSmallint, QStringLiteral("1")), Param(u"CODARBO", ftSmallint, QStringLiteral("2")),
+                       Param(u"IDEARBO", ftString, cc)},
+                      nivelColumns(), nodesOf(1, 2, cc, depth)});
     return cases;
 }
+// clang-format on
 
 FieldUpdate field(const char16_t *name, TFieldType type, const QVariant &newValue, const QVariant &oldValue = {},
                   bool key = false)
