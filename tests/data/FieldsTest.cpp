@@ -184,8 +184,9 @@ TEST(FieldReads, GiveWhatTheValueGives)
             f->DisplayText(text);
             EXPECT_EQ(text, f->FormatValue(v));
             EXPECT_EQ(other, "shared");
-            if (f->DataType() != ftBoolean && dbvalues::StorageOf(f->DataType()) == dbvalues::Storage::Int)
+            if (f->DataType() != ftBoolean && dbvalues::StorageOf(f->DataType()) == dbvalues::Storage::Int) {
                 EXPECT_EQ(f->AsLargeInt(), v.isNull() ? 0 : v.toLongLong());
+            }
         }
     };
     for (ds.First(); !ds.Eof(); ds.Next())
