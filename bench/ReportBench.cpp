@@ -98,26 +98,21 @@ struct LinesReport {
             new TQRSubDetail(&owner, report, {.height = kLineHeight, .master = report, .dataSet = &source.itemSet});
         static const char *const groupFields[] = {"grp", "code", "name", "items", "total"};
         static const char *const itemFields[] = {"grp", "item", "code", "name", "qty"};
-        for (size_t c = 0; c < kColumns.size(); ++c) {
-            new TQRDBText(&owner, detail,
-                          {.left = kColumns[c],
-                           .top = kTextTop,
-                           .width = 20,
-                           .height = 4,
-                           .font = kCourier8,
-                           .transparent = true,
-                           .dataSet = &source.groupSet,
-                           .dataField = groupFields[c]});
-            new TQRDBText(&owner, items,
-                          {.left = kColumns[c],
-                           .top = kTextTop,
-                           .width = 20,
-                           .height = 4,
-                           .font = kCourier8,
-                           .transparent = true,
-                           .dataSet = &source.itemSet,
-                           .dataField = itemFields[c]});
-        }
+        const auto addTexts = [&](TQRCustomBand *band, TDataSet *dataSet, const char *const *fields) {
+            for (size_t c = 0; c < kColumns.size(); ++c) {
+                new TQRDBText(&owner, band,
+                              {.left = kColumns[c],
+                               .top = kTextTop,
+                               .width = 20,
+                               .height = 4,
+                               .font = kCourier8,
+                               .transparent = true,
+                               .dataSet = dataSet,
+                               .dataField = fields[c]});
+            }
+        };
+        addTexts(detail, &source.groupSet, groupFields);
+        addTexts(items, &source.itemSet, itemFields);
         TDataSet *groups = &source.groupSet;
         TDataSet *itemSet = &source.itemSet;
         detail->AfterPrint = [groups, itemSet](TQRCustomBand *, bool) {
